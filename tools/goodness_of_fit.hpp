@@ -1,0 +1,58 @@
+// Chi-square goodness of fit of observed variates to the logarithmic law.
+//
+// The support is cut into bins: single values of k while each expects at
+// least `min_expected` counts, then runs of consecutive k merged until they
+// do, and finally the tail, all k from some point on, as one bin.  Used by
+// `qor-logarithmic check` and by the statistical tests.
+#ifndef QOR_TOOLS_GOODNESS_OF_FIT_HPP
+#define QOR_TOOLS_GOODNESS_OF_FIT_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace qor {
+namespace tools {
+
+struct fit_bin {
+  std::uint64_t first_k;
+  std::uint64_t last_k;  // equal to tail_end for the tail bin
+  double probability;    // expected probability of the bin
+  std::uint64_t observed;
+};
+
+constexpr std::uint64_t tail_end = UINT64_MAX;
+
+class logarithmic_fit {
+ public:
+  // Bins for `draws` variates with parameter p (0 < p < 1), at most
+  // `max_bins` of them, the tail included.
+  logarithmic_fit(double p, std::uint64_t draws, double min_expected = 5.0, std::size_t max_bins = 1000);
+
+  void add(std::uint64_t k);
+
+  const std::vector<fit_bin>& bins() const noexcept { return bins_; }
+  std::uint64_t draws() const noexcept { return draws_; }
+  std::uint64_t added() const noexcept { return added_; }
+
+  // Pearson's statistic over the bins, against `draws` expected variates.
+  double chi_square() const;
+  unsigned degrees_of_freedom() const;
+  // Probability that a chi-square variate with the bins' degrees of freedom
+  // is at least chi_square().
+  double p_value() const;
+
+ private:
+  std::vector<fit_bin> bins_;
+  std::vector<std::size_t> bin_of_k_;  // bin index of small k, for a quick add
+  std::uint64_t draws_;
+  std::uint64_t added_ = 0;
+};
+
+// Upper tail Q(dof / 2, x / 2) of the chi-square distribution.
+double chi_square_survival(double x, unsigned dof);
+
+}  // namespace tools
+}  // namespace qor
+
+#endif  // QOR_TOOLS_GOODNESS_OF_FIT_HPP
