@@ -44,7 +44,7 @@
 extern "C" {
 #endif
 
-QOR_API unsigned int qor_ran_logarithmic(const qor_rng *r, const double p);
+QOR_API unsigned int qor_ran_logarithmic(const qor_rng* r, const double p);
 
 QOR_API double qor_ran_logarithmic_pdf(const unsigned int k, const double p);
 

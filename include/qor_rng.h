@@ -24,19 +24,19 @@ extern "C" {
 
 /* The constant description of a generator kind. */
 typedef struct qor_rng_type {
-  const char *name;          /* name of the generator kind */
-  unsigned long max;         /* largest value `get` returns */
-  unsigned long min;         /* smallest value `get` returns */
-  size_t size;               /* size in bytes of the generator's state */
-  void (*set)(void *state, unsigned long seed); /* reseed the state */
-  unsigned long (*get)(void *state);            /* next raw output */
-  double (*get_double)(void *state); /* next uniform double in [0, 1) */
+  const char* name;                             /* name of the generator kind */
+  unsigned long max;                            /* largest value `get` returns */
+  unsigned long min;                            /* smallest value `get` returns */
+  size_t size;                                  /* size in bytes of the generator's state */
+  void (*set)(void* state, unsigned long seed); /* reseed the state */
+  unsigned long (*get)(void* state);            /* next raw output */
+  double (*get_double)(void* state);            /* next uniform double in [0, 1) */
 } qor_rng_type;
 
 /* The generator handle: a kind and the state that kind's operations use. */
 typedef struct qor_rng {
-  const qor_rng_type *type;
-  void *state;
+  const qor_rng_type* type;
+  void* state;
 } qor_rng;
 
 /*
@@ -47,7 +47,7 @@ typedef struct qor_rng {
  * returns zero only rarely.  Defined here, static inline, so that it is
  * expanded where it is used and no copy of it is exported.
  */
-static inline double qor_rng_nonzero_double(const qor_rng *r) {
+static inline double qor_rng_nonzero_double(const qor_rng* r) {
   double x;
   do {
     x = r->type->get_double(r->state);

@@ -9,7 +9,7 @@
 #include "qor/detail/logarithmic_kemp.hpp"
 #include "qor_randist.h"
 
-extern "C" unsigned int qor_ran_logarithmic(const qor_rng *r, const double p) {
+extern "C" unsigned int qor_ran_logarithmic(const qor_rng* r, const double p) {
   const double c = std::log(1.0 - p);
   return qor::detail::logarithmic_kemp<unsigned int>(p, c, [r] { return qor_rng_nonzero_double(r); });
 }

@@ -12,25 +12,25 @@ typedef struct splitmix64 {
   uint64_t s;
 } splitmix64;
 
-static uint64_t splitmix64_next(splitmix64 *g) {
+static uint64_t splitmix64_next(splitmix64* g) {
   uint64_t z = (g->s += 0x9E3779B97F4A7C15u);
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
   return z ^ (z >> 31);
 }
 
-static void sm_set(void *state, unsigned long seed) { ((splitmix64 *)state)->s = seed; }
-static unsigned long sm_get(void *state) { return (unsigned long)splitmix64_next((splitmix64 *)state); }
-static double sm_get_double(void *state) {
-  return (double)(splitmix64_next((splitmix64 *)state) >> 11) * 0x1p-53;
+static void sm_set(void* state, unsigned long seed) { ((splitmix64*)state)->s = seed; }
+static unsigned long sm_get(void* state) { return (unsigned long)splitmix64_next((splitmix64*)state); }
+static double sm_get_double(void* state) {
+  return (double)(splitmix64_next((splitmix64*)state) >> 11) * 0x1p-53;
 }
 
-static const qor_rng_type splitmix64_type = {
-    "splitmix64", 0xFFFFFFFFFFFFFFFFu, 0, sizeof(splitmix64), sm_set, sm_get, sm_get_double};
+static const qor_rng_type splitmix64_type = {"splitmix64", 0xFFFFFFFFFFFFFFFFu, 0, sizeof(splitmix64), sm_set,
+                                             sm_get,       sm_get_double};
 
 static int failures = 0;
 
-static void check(int ok, const char *what) {
+static void check(int ok, const char* what) {
   if (!ok) {
     fprintf(stderr, "c_client: failed: %s\n", what);
     ++failures;

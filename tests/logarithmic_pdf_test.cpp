@@ -47,14 +47,10 @@ struct listed_case {
 
 TEST(LogarithmicPdf, OutsideTheDomainTheArithmeticSpeaks) {
   const listed_case cases[] = {
-      {1, 0.0, nan},   // 0 / log 1
-      {1, 1.0, 0.0},   // 1 / log(+inf)
-      {3, 1.0, 0.0},
-      {1, 1.5, nan},   // log of a negative number
-      {1, inf, nan},
-      {1, -inf, nan},
-      {1, nan, nan},
-      {2, nan, nan},
+      {1, 0.0, nan},                 // 0 / log 1
+      {1, 1.0, 0.0},                 // 1 / log(+inf)
+      {3, 1.0, 0.0}, {1, 1.5, nan},  // log of a negative number
+      {1, inf, nan}, {1, -inf, nan}, {1, nan, nan}, {2, nan, nan},
   };
   for (const auto& c : cases) {
     const double P = qor_ran_logarithmic_pdf(c.k, c.p);
@@ -79,28 +75,28 @@ struct golden_case {
   double expected;
 };
 const golden_case golden[] = {
-    {1, 0.5, 0x1.71547652b82fep-1},                     // 0.5 / ln 2
-    {2, 0.5, 0x1.71547652b82fep-3},                     // 0.125 / ln 2
-    {1, 0x1p-25, 0x1.ffffff8000008p-1},                 // -log, log1p
-    {5, 1e-6, 0x1.ef2cff23c54f1p-83},                   // all four
-    {5, 1e-3, 0x1.c2227ea970c9fp-43},                   // all four
-    {10, 1e-3, 0x1.face81c628f06p-94},                  // all four
-    {3, 0.01, 0x1.16384659529b8p-15},                   // all four
-    {10, 0.01, 0x1.d5df1b467a393p-64},                  // all four
-    {50, 0.01, 0x1.bdb498809cfb9p-332},                 // all four
-    {3, 0.1, 0x1.9ead84316d60dp-9},                     // all four
-    {7, 0.1, 0x1.232cc661c8e94p-23},                    // all four
-    {20, 0.1, 0x1.6691766f0bbc8p-68},                   // all four
-    {50, 0.1, 0x1.6ba1a16205033p-169},                  // all four
-    {7, 0.25, 0x1.fc7f72dc5c217p-16},                   // -log, log1p, L then K
-    {5, 1.0 / 3.0, 0x1.0a0f7336f54b7p-9},               // all four
-    {50, 1.0 / 3.0, 0x1.543b08b8ca697p-84},             // all four
-    {5, 0.9, 0x1.a4297a7cbde37p-5},                     // L then K
-    {1000, 0.9, 0x1.c66a552b852adp-164},                // K L
-    {10, 0.99, 0x1.41c1733496894p-6},                   // log1p, K L, L then K
-    {5, 0.999, 0x1.d7ff90768f01cp-6},                   // K L, L then K
-    {100000, 0.999999, 0x1.5f9eb2c8cb34dp-21},          // L then K
-    {100000, 1.0 - 0x1p-40, 0x1.83453d41a102p-22},      // K L, L then K
+    {1, 0.5, 0x1.71547652b82fep-1},                       // 0.5 / ln 2
+    {2, 0.5, 0x1.71547652b82fep-3},                       // 0.125 / ln 2
+    {1, 0x1p-25, 0x1.ffffff8000008p-1},                   // -log, log1p
+    {5, 1e-6, 0x1.ef2cff23c54f1p-83},                     // all four
+    {5, 1e-3, 0x1.c2227ea970c9fp-43},                     // all four
+    {10, 1e-3, 0x1.face81c628f06p-94},                    // all four
+    {3, 0.01, 0x1.16384659529b8p-15},                     // all four
+    {10, 0.01, 0x1.d5df1b467a393p-64},                    // all four
+    {50, 0.01, 0x1.bdb498809cfb9p-332},                   // all four
+    {3, 0.1, 0x1.9ead84316d60dp-9},                       // all four
+    {7, 0.1, 0x1.232cc661c8e94p-23},                      // all four
+    {20, 0.1, 0x1.6691766f0bbc8p-68},                     // all four
+    {50, 0.1, 0x1.6ba1a16205033p-169},                    // all four
+    {7, 0.25, 0x1.fc7f72dc5c217p-16},                     // -log, log1p, L then K
+    {5, 1.0 / 3.0, 0x1.0a0f7336f54b7p-9},                 // all four
+    {50, 1.0 / 3.0, 0x1.543b08b8ca697p-84},               // all four
+    {5, 0.9, 0x1.a4297a7cbde37p-5},                       // L then K
+    {1000, 0.9, 0x1.c66a552b852adp-164},                  // K L
+    {10, 0.99, 0x1.41c1733496894p-6},                     // log1p, K L, L then K
+    {5, 0.999, 0x1.d7ff90768f01cp-6},                     // K L, L then K
+    {100000, 0.999999, 0x1.5f9eb2c8cb34dp-21},            // L then K
+    {100000, 1.0 - 0x1p-40, 0x1.83453d41a102p-22},        // K L, L then K
     {4294967295U, 1.0 - 0x1p-40, 0x1.264fe1d5429a4p-37},  // largest k
 };
 

@@ -154,8 +154,8 @@ TEST(LogarithmicSampler, FrequenciesAndMeanFitTheLaw) {
       sum += k;
     }
     ASSERT_GE(fit.degrees_of_freedom(), 1U);
-    EXPECT_GT(fit.p_value(), 1e-6) << "chi-square " << fit.chi_square() << " on "
-                                   << fit.degrees_of_freedom() << " degrees of freedom";
+    EXPECT_GT(fit.p_value(), 1e-6) << "chi-square " << fit.chi_square() << " on " << fit.degrees_of_freedom()
+                                   << " degrees of freedom";
     // |z| < 5 has two-sided significance 5.7e-7.
     const double n = static_cast<double>(c.draws);
     const double z = (sum / n - law_mean(c.p)) / std::sqrt(law_variance(c.p) / n);

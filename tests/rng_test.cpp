@@ -85,12 +85,8 @@ TEST(RngView, SixtyFourBitEngineGivesTopFiftyThreeBitsOfOneOutput) {
 
 TEST(RngView, ThirtyTwoBitEngineGivesOneDoubleFromTwoOutputsFirstHigh) {
   const word_case cases[] = {
-      {{0, 0}, 0.0},
-      {{0, 0x7FF}, 0.0},
-      {{0, 0x800}, 0x1p-53},
-      {{1, 0}, 0x1p-32},
-      {{0x80000000, 0}, 0.5},
-      {{UINT32_MAX, UINT32_MAX}, 1.0 - 0x1p-53},
+      {{0, 0}, 0.0},     {{0, 0x7FF}, 0.0},      {{0, 0x800}, 0x1p-53},
+      {{1, 0}, 0x1p-32}, {{0x80000000, 0}, 0.5}, {{UINT32_MAX, UINT32_MAX}, 1.0 - 0x1p-53},
   };
   for (const auto& c : cases) {
     replay32 engine;

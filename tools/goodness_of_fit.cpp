@@ -78,7 +78,7 @@ logarithmic_fit::logarithmic_fit(double p, std::uint64_t draws, double min_expec
     : draws_(draws) {
   const double n = static_cast<double>(draws);
   const std::size_t open_bins = std::max<std::size_t>(max_bins, 2) - 1;  // the tail is the last
-  double covered = 0.0;  // probability of the closed bins
+  double covered = 0.0;                                                  // probability of the closed bins
   double pending = 0.0;  // probability of the bin being filled
   std::uint64_t first = 1;
   for (std::uint64_t k = 1; bins_.size() < open_bins; ++k) {

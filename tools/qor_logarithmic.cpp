@@ -69,8 +69,7 @@ double parse_p(const char* text) {
 // A decimal integer in [min, max], digits only.
 std::uint64_t parse_integer(const char* name, const char* text, std::uint64_t min, std::uint64_t max,
                             const char* accepted) {
-  const std::string what =
-      std::string("invalid ") + name + " '" + text + "': expected " + accepted;
+  const std::string what = std::string("invalid ") + name + " '" + text + "': expected " + accepted;
   if (*text == '\0') {
     fail(what);
   }
@@ -142,7 +141,8 @@ options parse(int argc, char** argv) {
       opt.count = parse_integer("N", value.c_str(), 1, UINT64_MAX, "a positive integer");
       opt.has_count = true;
     } else if (draws && name == "--seed") {
-      opt.seed = parse_integer("S", value.c_str(), 0, UINT64_MAX, "an integer from 0 to 18446744073709551615");
+      opt.seed =
+          parse_integer("S", value.c_str(), 0, UINT64_MAX, "an integer from 0 to 18446744073709551615");
       opt.has_seed = true;
     } else if (!draws && name == "--kmax") {
       opt.kmax = parse_integer("K", value.c_str(), 1, UINT32_MAX, "a positive integer up to 4294967295");

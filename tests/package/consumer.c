@@ -2,7 +2,7 @@
 
 #include <qor_randist.h>
 
-static double half(void *state) {
+static double half(void* state) {
   (void)state;
   return 0.5;
 }

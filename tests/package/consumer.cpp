@@ -1,8 +1,8 @@
 #include <cstdio>
 #include <random>
 
-#include <qor/rng_view.hpp>
 #include <qor_randist.h>
+#include <qor/rng_view.hpp>
 
 int main() {
   std::mt19937_64 engine(7);

@@ -12,15 +12,18 @@
 #include <cfloat>
 
 #if defined(__FAST_MATH__)
-#error "qor must not be compiled with -ffast-math: it relies on IEEE NaN and infinity semantics and on unreassociated double arithmetic"
+#error \
+    "qor must not be compiled with -ffast-math: it relies on IEEE NaN and infinity semantics and on unreassociated double arithmetic"
 #endif
 
 #if defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__
-#error "qor must not be compiled with -ffinite-math-only: NaN and infinite values of p and of generator outputs have defined results"
+#error \
+    "qor must not be compiled with -ffinite-math-only: NaN and infinite values of p and of generator outputs have defined results"
 #endif
 
 #if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
-#error "qor needs FLT_EVAL_METHOD == 0 (every intermediate rounded to double, e.g. SSE2 rather than x87 arithmetic)"
+#error \
+    "qor needs FLT_EVAL_METHOD == 0 (every intermediate rounded to double, e.g. SSE2 rather than x87 arithmetic)"
 #endif
 
 #endif  // QOR_DETAIL_NUMERICS_GUARD_HPP
