@@ -1,5 +1,5 @@
 # Fails unless the shared library LIBRARY defines exactly the dynamic symbols
-# qor_ran_logarithmic and qor_ran_logarithmic_pdf.
+# qor_ran_logarithmic and qor_ran_logarithmic_pdf, and calls no allocator.
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
   OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -20,3 +20,9 @@ if(NOT names STREQUAL "qor_ran_logarithmic;qor_ran_logarithmic_pdf")
   message(FATAL_ERROR "exported symbols are [${names}], expected exactly qor_ran_logarithmic and qor_ran_logarithmic_pdf")
 endif()
 message(STATUS "exports: ${names}")
+
+# Nor does it reach for an allocator.
+execute_process(COMMAND ${NM} -D --undefined-only ${LIBRARY} OUTPUT_VARIABLE undefined)
+if(undefined MATCHES "(^|[ \n])(malloc|calloc|realloc|aligned_alloc|posix_memalign|_Zn[wa])")
+  message(FATAL_ERROR "the library references an allocator:\n${undefined}")
+endif()

@@ -9,7 +9,8 @@
 //   get_double  uniform double in [0, 1) with 53 random bits: one output of
 //               a 64-bit engine, or two outputs of a 32-bit engine
 //   get         the engine's next raw output
-//   set         reseeds the engine with the given seed
+//   set         reseeds the engine with the given seed (null for engines
+//               without a seed(result_type) member)
 //   min, max    the engine's output range; size: sizeof(Engine)
 // Engines that do not cover a full 32-bit or 64-bit range are refused at
 // compile time.
@@ -18,6 +19,8 @@
 
 #include <cstddef>
 #include <random>
+#include <type_traits>
+#include <utility>
 
 #include "qor/detail/uniform_double.hpp"
 #include "qor_rng.h"
@@ -38,12 +41,22 @@ struct engine_name<std::mt19937_64> {
   static constexpr const char* value = "mt19937_64";
 };
 
+namespace detail {
+template <class Engine, class = void>
+struct is_seedable : std::false_type {};
+template <class Engine>
+struct is_seedable<Engine, decltype(std::declval<Engine&>().seed(std::declval<typename Engine::result_type>()))>
+    : std::true_type {};
+}  // namespace detail
+
 template <class Engine>
 class rng_view {
   // The operations come first: the record below takes their addresses.
   static Engine& as_engine(void* state) noexcept { return *static_cast<Engine*>(state); }
   static void set(void* state, unsigned long seed) {
-    as_engine(state).seed(static_cast<typename Engine::result_type>(seed));
+    if constexpr (detail::is_seedable<Engine>::value) {
+      as_engine(state).seed(static_cast<typename Engine::result_type>(seed));
+    }
   }
   static unsigned long get(void* state) { return static_cast<unsigned long>(as_engine(state)()); }
   static double get_double(void* state) { return detail::uniform_double(as_engine(state)); }
@@ -59,7 +72,7 @@ class rng_view {
       static_cast<unsigned long>(Engine::max()),
       static_cast<unsigned long>(Engine::min()),
       sizeof(Engine),
-      &rng_view::set,
+      detail::is_seedable<Engine>::value ? &rng_view::set : nullptr,
       &rng_view::get,
       &rng_view::get_double,
   };

@@ -1,0 +1,190 @@
+// qor::logarithmic_distribution: the logarithmic series distribution as a
+// C++ random number distribution.
+//
+//                  p^k
+//   P(k) = ------------------- ,   k = 1, 2, 3, ...,   0 < p < 1.
+//          k * log(1 / (1 - p))
+//
+//   std::mt19937_64 engine(42);
+//   qor::logarithmic_distribution<> d(0.9);
+//   unsigned k = d(engine);
+//
+// Variates are drawn with Kemp's accelerated generator (A. W. Kemp,
+// "Efficient generation of logarithmically distributed pseudo-random
+// variables", Applied Statistics 30 (1981) 249-253, algorithm LK), the same
+// code as qor_ran_logarithmic runs: for unsigned int and any engine that
+// qor::rng_view accepts, d(g) returns what
+// qor_ran_logarithmic(qor::rng_view(g).handle(), p) returns from the same
+// engine state, and consumes the same outputs.  The difference is that
+// param_type computes c = log(1 - p) once, where the C function computes it
+// on every call; it is the same double, one logarithm fewer per draw.
+//
+// IntType is any unsigned integer type.  Variates beyond max() saturate to
+// max(), as the C function saturates at the largest unsigned int.  p is not
+// validated: outside 0 < p < 1 the results are those of the C function.
+#ifndef QOR_LOGARITHMIC_DISTRIBUTION_HPP
+#define QOR_LOGARITHMIC_DISTRIBUTION_HPP
+
+#include <cmath>
+#include <istream>
+#include <limits>
+#include <locale>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <type_traits>
+
+#include "qor/detail/logarithmic_kemp.hpp"
+#include "qor/rng_view.hpp"
+#include "qor_rng.h"
+
+namespace qor {
+
+namespace detail {
+
+// log(x) evaluated at run time.  A compiler folds the logarithm of a
+// constant with a correctly rounded library of its own, which differs from
+// the C library's log in the last bit for about one argument in a thousand;
+// the C function never sees a constant, so neither must the cached value.
+inline double runtime_log(double x) {
+  const volatile double hidden = x;
+  return std::log(hidden);
+}
+
+// p as text that reads back to the same double: 17 significant digits in
+// the classic locale; NaN and infinities by name, with their sign.
+inline std::string exact_text(double x) {
+  if (std::isnan(x)) {
+    return std::signbit(x) ? "-nan" : "nan";
+  }
+  if (std::isinf(x)) {
+    return x < 0 ? "-inf" : "inf";
+  }
+  std::ostringstream out;
+  out.imbue(std::locale::classic());
+  out.precision(std::numeric_limits<double>::max_digits10);
+  out << x;
+  return out.str();
+}
+
+inline bool parse_exact_text(const std::string& text, double& x) {
+  if (text == "nan" || text == "-nan") {
+    x = std::copysign(std::numeric_limits<double>::quiet_NaN(), text[0] == '-' ? -1.0 : 1.0);
+    return true;
+  }
+  if (text == "inf" || text == "-inf") {
+    x = text[0] == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    return true;
+  }
+  std::istringstream in(text);
+  in.imbue(std::locale::classic());
+  double value = 0.0;
+  if (!(in >> value) || in.peek() != std::istringstream::traits_type::eof()) {
+    return false;
+  }
+  x = value;
+  return true;
+}
+
+}  // namespace detail
+
+template <class IntType = unsigned int>
+class logarithmic_distribution {
+  static_assert(std::is_integral<IntType>::value && std::is_unsigned<IntType>::value &&
+                    !std::is_same<IntType, bool>::value,
+                "qor::logarithmic_distribution needs an unsigned integer type");
+
+ public:
+  using result_type = IntType;
+
+  class param_type {
+   public:
+    using distribution_type = logarithmic_distribution;
+
+    explicit param_type(double p = 0.5) : p_(p), log_1mp_(detail::runtime_log(1.0 - p)) {}
+
+    double p() const noexcept { return p_; }
+
+    // Parameters that draw alike compare equal, a NaN p included.
+    friend bool operator==(const param_type& a, const param_type& b) noexcept {
+      return a.p_ == b.p_ || (std::isnan(a.p_) && std::isnan(b.p_));
+    }
+    friend bool operator!=(const param_type& a, const param_type& b) noexcept { return !(a == b); }
+
+   private:
+    friend class logarithmic_distribution;
+
+    double p_;
+    double log_1mp_;  // log(1.0 - p), the sampler's c
+  };
+
+  logarithmic_distribution() : logarithmic_distribution(0.5) {}
+  explicit logarithmic_distribution(double p) : param_(p) {}
+  explicit logarithmic_distribution(const param_type& param) : param_(param) {}
+
+  void reset() noexcept {}
+
+  template <class URBG>
+  result_type operator()(URBG& g) {
+    return (*this)(g, param_);
+  }
+
+  template <class URBG>
+  result_type operator()(URBG& g, const param_type& param) {
+    // The C function's uniform source, on a handle the compiler sees
+    // through: the record is a constant, so the call is direct and inlined.
+    const rng_view<URBG> view(g);
+    const qor_rng* const handle = view.handle();
+    return detail::logarithmic_kemp<IntType>(param.p_, param.log_1mp_,
+                                             [handle] { return qor_rng_nonzero_double(handle); });
+  }
+
+  double p() const noexcept { return param_.p(); }
+  param_type param() const noexcept { return param_; }
+  void param(const param_type& param) noexcept { param_ = param; }
+
+  static constexpr result_type min() noexcept { return 1; }
+  static constexpr result_type max() noexcept { return std::numeric_limits<result_type>::max(); }
+
+  friend bool operator==(const logarithmic_distribution& a, const logarithmic_distribution& b) noexcept {
+    return a.param_ == b.param_;
+  }
+  friend bool operator!=(const logarithmic_distribution& a, const logarithmic_distribution& b) noexcept {
+    return !(a == b);
+  }
+
+  template <class CharT, class Traits>
+  friend std::basic_ostream<CharT, Traits>& operator<<(std::basic_ostream<CharT, Traits>& os,
+                                                       const logarithmic_distribution& d) {
+    return os << detail::exact_text(d.p()).c_str();
+  }
+
+  // Reads p as written by <<; on bad input sets failbit and leaves d as it was.
+  template <class CharT, class Traits>
+  friend std::basic_istream<CharT, Traits>& operator>>(std::basic_istream<CharT, Traits>& is,
+                                                       logarithmic_distribution& d) {
+    std::basic_string<CharT, Traits> token;
+    if (!(is >> token)) {
+      return is;
+    }
+    const auto& ctype = std::use_facet<std::ctype<CharT>>(is.getloc());
+    std::string narrow(token.size(), '\0');
+    for (std::size_t i = 0; i < token.size(); ++i) {
+      narrow[i] = ctype.narrow(token[i], '?');
+    }
+    double p = 0.0;
+    if (detail::parse_exact_text(narrow, p)) {
+      d.param(param_type(p));
+    } else {
+      is.setstate(std::ios_base::failbit);
+    }
+    return is;
+  }
+
+ private:
+  param_type param_;
+};
+
+}  // namespace qor
+
+#endif  // QOR_LOGARITHMIC_DISTRIBUTION_HPP
