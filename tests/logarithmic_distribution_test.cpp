@@ -24,7 +24,7 @@ template <class IntType>
 class DistributionInterface : public ::testing::Test {};
 using unsigned_types =
     ::testing::Types<unsigned char, unsigned short, unsigned int, unsigned long, unsigned long long>;
-TYPED_TEST_SUITE(DistributionInterface, unsigned_types);
+TYPED_TEST_SUITE(DistributionInterface, unsigned_types, ::testing::internal::DefaultNameGenerator);
 
 TYPED_TEST(DistributionInterface, MeetsTheDistributionRequirements) {
   using D = qor::logarithmic_distribution<TypeParam>;

@@ -21,13 +21,13 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 double ulps_from(double x, quad exact) {
   const double rounded = static_cast<double>(exact);
   const double ulp = std::nextafter(std::fabs(rounded), inf) - std::fabs(rounded);
-  return static_cast<double>(fabsq(static_cast<quad>(x) - exact) / ulp);
+  return static_cast<double>(fabsq(static_cast<quad>(x) - exact) / static_cast<quad>(ulp));
 }
 
 // The exact probability of k for the double p, in quad precision.
 quad exact_pdf(unsigned k, double p) {
-  const quad qp = p;
-  const quad qk = k;
+  const auto qp = static_cast<quad>(p);
+  const auto qk = static_cast<quad>(k);
   return powq(qp, qk) / (qk * -log1pq(-qp));
 }
 
@@ -104,13 +104,14 @@ const golden_case golden[] = {
 // double arithmetic with correctly rounded pow and log gives.
 double prescribed_steps_rounded_once(unsigned k, double p) {
   const auto to_double = [](quad x) { return static_cast<double>(x); };
+  const auto q = [](double x) { return static_cast<quad>(x); };
   const double K = k;
-  double a = to_double(powq(p, K));
-  a = to_double(static_cast<quad>(a) / K);
-  const double d = to_double(1 - static_cast<quad>(p));
-  const double e = to_double(1 / static_cast<quad>(d));
-  const double L = to_double(logq(e));
-  return to_double(static_cast<quad>(a) / L);
+  double a = to_double(powq(q(p), q(K)));
+  a = to_double(q(a) / q(K));
+  const double d = to_double(1 - q(p));
+  const double e = to_double(1 / q(d));
+  const double L = to_double(logq(q(e)));
+  return to_double(q(a) / q(L));
 }
 
 TEST(LogarithmicPdf, GoldenValuesAreThePrescribedStepsRoundedOnce) {
@@ -151,7 +152,7 @@ TEST(LogarithmicPdf, TinyPIsAccurateToThreeUlps) {
       for (const unsigned k : ks) {
         const double P = qor_ran_logarithmic_pdf(k, p);
         const quad exact = exact_pdf(k, p);
-        if (exact < 1e-300) {
+        if (exact < static_cast<quad>(1e-300)) {
           ASSERT_TRUE(P >= 0.0 && P <= 1e-300) << "k=" << k << " p=" << p << " gave " << P;
           continue;
         }

@@ -35,8 +35,7 @@
 #include <type_traits>
 
 #include "qor/detail/logarithmic_kemp.hpp"
-#include "qor/rng_view.hpp"
-#include "qor_rng.h"
+#include "qor/detail/uniform_double.hpp"
 
 namespace qor {
 
@@ -131,12 +130,8 @@ class logarithmic_distribution {
 
   template <class URBG>
   result_type operator()(URBG& g, const param_type& param) {
-    // The C function's uniform source, on a handle the compiler sees
-    // through: the record is a constant, so the call is direct and inlined.
-    const rng_view<URBG> view(g);
-    const qor_rng* const handle = view.handle();
     return detail::logarithmic_kemp<IntType>(param.p_, param.log_1mp_,
-                                             [handle] { return qor_rng_nonzero_double(handle); });
+                                             [&g] { return detail::nonzero_uniform_double(g); });
   }
 
   double p() const noexcept { return param_.p(); }

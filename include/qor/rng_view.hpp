@@ -45,7 +45,8 @@ namespace detail {
 template <class Engine, class = void>
 struct is_seedable : std::false_type {};
 template <class Engine>
-struct is_seedable<Engine, decltype(std::declval<Engine&>().seed(std::declval<typename Engine::result_type>()))>
+struct is_seedable<Engine,
+                   decltype(std::declval<Engine&>().seed(std::declval<typename Engine::result_type>()))>
     : std::true_type {};
 }  // namespace detail
 

@@ -51,6 +51,18 @@ inline double uniform_double(Engine& g) {
   return static_cast<double>(next_word64(g) >> 11) * 0x1p-53;
 }
 
+// qor_rng_nonzero_double on an engine the compiler can see into: the same
+// doubles from the same outputs, exact zeros skipped alike, without the
+// indirect call through a qor_rng_type (which not every compiler inlines).
+template <class Engine>
+inline double nonzero_uniform_double(Engine& g) {
+  double x;
+  do {
+    x = uniform_double(g);
+  } while (x == 0.0);
+  return x;
+}
+
 }  // namespace detail
 }  // namespace qor
 
