@@ -23,6 +23,10 @@ void* operator new(std::size_t size) {
   }
   throw std::bad_alloc();
 }
+// The replacement pair is malloc and free; GCC cannot see that they match.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 11
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 

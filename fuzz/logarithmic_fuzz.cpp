@@ -1,0 +1,130 @@
+// libFuzzer target for the logarithmic module.
+//
+// Input: 8 bytes of p and 4 bytes of k as raw bit patterns, then generator
+// values, 8 bytes each, read twice: as raw doubles replayed to the C
+// function (NaN, infinities, negatives, subnormals, values above 1 and
+// zeros all occur), and as 64-bit engine words driving both front doors.
+// Once the values run out the generator keeps returning 0.5, so that the
+// zero-skipping loop ends.  Checks properties, not a second copy of the
+// algorithm.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "qor/logarithmic_distribution.hpp"
+#include "qor/rng_view.hpp"
+#include "qor_randist.h"
+#include "support/scripted_rng.hpp"
+
+namespace {
+
+[[noreturn]] void fail(const char* what, double p, std::size_t detail) {
+  std::fprintf(stderr, "property violated: %s (p = %a, %zu)\n", what, p, detail);
+  std::abort();
+}
+
+// A 64-bit engine that replays words, then the word of 0.5.
+struct replay_engine {
+  using result_type = std::uint64_t;
+  static constexpr result_type min() { return 0; }
+  static constexpr result_type max() { return UINT64_MAX; }
+  result_type operator()() { return calls < words->size() ? (*words)[calls++] : (++calls, 1ULL << 63); }
+  const std::vector<std::uint64_t>* words;
+  std::size_t calls = 0;
+};
+
+template <class T>
+T load(const std::uint8_t* data) {
+  T value;
+  std::memcpy(&value, data, sizeof value);
+  return value;
+}
+
+void check_c_function(double p, const std::vector<double>& values) {
+  qor::testing::scripted_rng rng(values);
+  const unsigned k = qor_ran_logarithmic(rng.handle(), p);
+  const std::size_t calls = rng.calls();
+  // The values consumed: zeros, a nonzero v and, unless v >= p, more zeros
+  // and a nonzero u.  The last one consumed is never a zero.
+  std::size_t nonzero = 0;
+  double v = 0.0;
+  for (std::size_t i = 0; i < calls; ++i) {
+    const double x = i < values.size() ? values[i] : 0.5;
+    if (x != 0.0) {
+      if (nonzero == 0) {
+        v = x;
+      }
+      ++nonzero;
+    } else if (i + 1 == calls) {
+      fail("the last value consumed is a zero", p, i);
+    }
+  }
+  if (nonzero != 1 && nonzero != 2) {
+    fail("not one or two nonzero values consumed", p, nonzero);
+  }
+  if ((nonzero == 1) != (v >= p)) {
+    fail("a second value drawn exactly when v < p fails", p, nonzero);
+  }
+  if (nonzero == 1 && k != 1) {
+    fail("one draw gives 1", p, k);
+  }
+  // Saturation, not wrapping: for any p and any values, and so for
+  // 0 < p < 1 with values in (0, 1), the variate lies in 1 .. 4294967295.
+  if (k == 0) {
+    fail("variate outside 1 .. 4294967295", p, k);
+  }
+}
+
+void check_front_doors_agree(double p, const std::vector<std::uint64_t>& words) {
+  replay_engine c_engine{&words};
+  replay_engine cpp_engine{&words};
+  const qor::rng_view view(c_engine);
+  const unsigned expected = qor_ran_logarithmic(view.handle(), p);
+  qor::logarithmic_distribution<unsigned> d(p);
+  if (d(cpp_engine) != expected) {
+    fail("the C++ front door gives another value", p, expected);
+  }
+  if (cpp_engine.calls != c_engine.calls) {
+    fail("the C++ front door consumes other outputs", p, cpp_engine.calls);
+  }
+  qor::logarithmic_distribution<unsigned char> narrow(p);
+  replay_engine narrow_engine{&words};
+  const unsigned char small = narrow(narrow_engine);
+  if (small != (expected > 255 ? 255 : expected) || narrow_engine.calls != c_engine.calls) {
+    fail("a narrow type does not saturate the same variate", p, small);
+  }
+}
+
+void check_pdf(unsigned k, double p) {
+  const double P = qor_ran_logarithmic_pdf(k, p);
+  if (k == 0 && !(P == 0.0 && !std::signbit(P))) {
+    fail("P(0) is not +0", p, k);
+  }
+  if (p > 0.0 && p < 1.0 && !(P >= 0.0 && P <= 1.0)) {
+    fail("P(k) outside [0, 1] for p in (0, 1)", p, k);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 12) {
+    return 0;
+  }
+  const auto p = load<double>(data);
+  const auto k = load<std::uint32_t>(data + 8);
+  std::vector<double> values;
+  std::vector<std::uint64_t> words;
+  for (std::size_t at = 12; at + 8 <= size && values.size() < 64; at += 8) {
+    values.push_back(load<double>(data + at));
+    words.push_back(load<std::uint64_t>(data + at));
+  }
+  check_c_function(p, values);
+  check_front_doors_agree(p, words);
+  check_pdf(k, p);
+  return 0;
+}
