@@ -40,6 +40,7 @@ TEST(Concurrency, ParallelDrawsEqualSequentialDraws) {
   std::vector<std::vector<std::uint32_t>> parallel(threads);
   {
     std::vector<std::thread> pool;
+    pool.reserve(threads);
     for (int i = 0; i < threads; ++i) {
       pool.emplace_back([&parallel, i] { parallel[static_cast<std::size_t>(i)] = draw_sequence(i); });
     }
@@ -55,6 +56,7 @@ TEST(Concurrency, ParallelDrawsEqualSequentialDraws) {
 TEST(Concurrency, ParallelProbabilitiesEqualSequentialOnes) {
   const auto grid = [](int index) {
     std::vector<double> out;
+    out.reserve(20000);
     for (unsigned k = 0; k < 20000; ++k) {
       out.push_back(qor_ran_logarithmic_pdf(k, (index + 1) * 0.11 - 1e-9 * k));
     }
@@ -62,6 +64,7 @@ TEST(Concurrency, ParallelProbabilitiesEqualSequentialOnes) {
   };
   std::vector<std::vector<double>> parallel(8);
   std::vector<std::thread> pool;
+  pool.reserve(8);
   for (int i = 0; i < 8; ++i) {
     pool.emplace_back([&parallel, &grid, i] { parallel[static_cast<std::size_t>(i)] = grid(i); });
   }

@@ -83,24 +83,21 @@ const double equivalence_ps[] = {
     nan,  0.0, -0.0,    1.0, -0.5, 1.5, inf,  -inf,     1e-300,        0x1p-26,       0x1p-25,      1e-6,
     0.01, 0.3, 1.0 / 3, 0.5, 0.7,  0.9, 0.99, 0.999999, 1.0 - 0x1p-40, 1.0 - 0x1p-52, 1.0 - 0x1p-53};
 
-TEST(DistributionEquivalence, SameVariatesAndEngineStateAsTheCFunction64) {
+// The listed p, then 200 p drawn uniformly from (0, 1).
+template <class Engine>
+void expect_same_as_c_function_over_ps() {
   for (const double p : equivalence_ps) {
-    expect_same_as_c_function<std::mt19937_64>(p, 20000);
+    expect_same_as_c_function<Engine>(p, 20000);
   }
   std::mt19937_64 pick(7);
   for (int i = 0; i < 200; ++i) {
-    expect_same_as_c_function<std::mt19937_64>(std::generate_canonical<double, 53>(pick), 2000);
+    expect_same_as_c_function<Engine>(std::generate_canonical<double, 53>(pick), 2000);
   }
 }
 
-TEST(DistributionEquivalence, SameVariatesAndEngineStateAsTheCFunction32) {
-  for (const double p : equivalence_ps) {
-    expect_same_as_c_function<std::mt19937>(p, 20000);
-  }
-  std::mt19937_64 pick(8);
-  for (int i = 0; i < 200; ++i) {
-    expect_same_as_c_function<std::mt19937>(std::generate_canonical<double, 53>(pick), 2000);
-  }
+TEST(DistributionEquivalence, SameVariatesAndEngineStateAsTheCFunction) {
+  expect_same_as_c_function_over_ps<std::mt19937_64>();  // one output per double
+  expect_same_as_c_function_over_ps<std::mt19937>();     // two outputs per double
 }
 
 // An engine whose first outputs are zero words: both zeros are skipped.
@@ -119,7 +116,13 @@ TEST(DistributionEquivalence, SkipsZerosLikeTheCFunction) {
   EXPECT_EQ(g.calls, 3);
 }
 
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same_bits(double a, double b) {
+  std::uint64_t x = 0;
+  std::uint64_t y = 0;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  return x == y;
+}
 
 TEST(DistributionStreams, RoundTripRestoresPToTheBit) {
   const double ps[] = {0.9,    0.1,     1.0 / 3,       0x1p-1074, 0x1p-1022,

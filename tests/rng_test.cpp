@@ -55,7 +55,7 @@ struct replay_engine {
   static constexpr result_type min() { return 0; }
   static constexpr result_type max() { return Max; }
   result_type operator()() { return words.at(calls++); }
-  void seed(result_type) {}
+  void seed(result_type /*value*/) {}
   std::vector<result_type> words;
   std::size_t calls = 0;
 };

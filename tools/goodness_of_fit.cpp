@@ -6,8 +6,7 @@
 
 #include "qor_randist.h"
 
-namespace qor {
-namespace tools {
+namespace qor::tools {
 
 namespace {
 
@@ -136,5 +135,4 @@ unsigned logarithmic_fit::degrees_of_freedom() const { return static_cast<unsign
 
 double logarithmic_fit::p_value() const { return chi_square_survival(chi_square(), degrees_of_freedom()); }
 
-}  // namespace tools
-}  // namespace qor
+}  // namespace qor::tools

@@ -11,8 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace qor {
-namespace tools {
+namespace qor::tools {
 
 struct fit_bin {
   std::uint64_t first_k;
@@ -52,7 +51,6 @@ class logarithmic_fit {
 // Upper tail Q(dof / 2, x / 2) of the chi-square distribution.
 double chi_square_survival(double x, unsigned dof);
 
-}  // namespace tools
-}  // namespace qor
+}  // namespace qor::tools
 
 #endif  // QOR_TOOLS_GOODNESS_OF_FIT_HPP

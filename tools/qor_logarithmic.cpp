@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cinttypes>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -189,8 +190,8 @@ std::string bin_label(const qor::tools::fit_bin& bin) {
 
 // Observed frequency as a bar of '#', the expected one as a '|' mark.
 std::string bar(double observed, double expected, double scale, int width) {
-  const auto filled = static_cast<std::size_t>(observed / scale * width + 0.5);
-  const auto mark = static_cast<std::size_t>(expected / scale * width + 0.5);
+  const auto filled = static_cast<std::size_t>(std::lround(observed / scale * width));
+  const auto mark = static_cast<std::size_t>(std::lround(expected / scale * width));
   std::string text(std::max(filled, mark + 1), ' ');
   for (std::size_t i = 0; i < filled; ++i) {
     text[i] = '#';

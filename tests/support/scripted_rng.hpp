@@ -11,8 +11,7 @@
 
 #include "qor_rng.h"
 
-namespace qor {
-namespace testing {
+namespace qor::testing {
 
 class scripted_rng {
  public:
@@ -38,7 +37,6 @@ class scripted_rng {
   qor_rng handle_;
 };
 
-}  // namespace testing
-}  // namespace qor
+}  // namespace qor::testing
 
 #endif  // QOR_TESTS_SCRIPTED_RNG_HPP

@@ -34,8 +34,7 @@
 #define QOR_DETAIL_NOINLINE
 #endif
 
-namespace qor {
-namespace detail {
+namespace qor::detail {
 
 // Converts the real variate 1 + log v / log q to IntType without undefined
 // behaviour.  Sums in [1, 2^digits) are truncated toward zero.  Sums at or
@@ -88,7 +87,6 @@ inline IntType logarithmic_kemp(double p, double c, NonzeroUniform&& nonzero_uni
   return k;
 }
 
-}  // namespace detail
-}  // namespace qor
+}  // namespace qor::detail
 
 #endif  // QOR_DETAIL_LOGARITHMIC_KEMP_HPP

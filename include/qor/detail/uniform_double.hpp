@@ -11,8 +11,7 @@
 
 #include <cstdint>
 
-namespace qor {
-namespace detail {
+namespace qor::detail {
 
 // Bits per output of an engine with a full 32- or 64-bit range, else 0.
 template <class Engine>
@@ -63,7 +62,6 @@ inline double nonzero_uniform_double(Engine& g) {
   return x;
 }
 
-}  // namespace detail
-}  // namespace qor
+}  // namespace qor::detail
 
 #endif  // QOR_DETAIL_UNIFORM_DOUBLE_HPP
