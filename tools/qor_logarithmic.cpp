@@ -178,6 +178,18 @@ int run_pmf(const options& opt) {
   return 0;
 }
 
+// The shortest decimal that reads back as x.
+std::string shortest(double x) {
+  char text[32];
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, x);
+    if (std::strtod(text, nullptr) == x) {
+      break;
+    }
+  }
+  return text;
+}
+
 std::string bin_label(const qor::tools::fit_bin& bin) {
   if (bin.last_k == qor::tools::tail_end) {
     return ">=" + std::to_string(bin.first_k);
@@ -188,15 +200,22 @@ std::string bin_label(const qor::tools::fit_bin& bin) {
   return std::to_string(bin.first_k) + "-" + std::to_string(bin.last_k);
 }
 
-// Observed frequency as a bar of '#', the expected one as a '|' mark.
+// Observed frequency as a bar of '#', the expected one as a '|' mark; a bar
+// longer than the width (the tail, for p near 1) is cut and ends in '>'.
 std::string bar(double observed, double expected, double scale, int width) {
-  const auto filled = static_cast<std::size_t>(std::lround(observed / scale * width));
+  const auto cells = static_cast<std::size_t>(width);
+  const auto filled = std::min(static_cast<std::size_t>(std::lround(observed / scale * width)), cells + 1);
   const auto mark = static_cast<std::size_t>(std::lround(expected / scale * width));
-  std::string text(std::max(filled, mark + 1), ' ');
-  for (std::size_t i = 0; i < filled; ++i) {
+  std::string text(std::min(std::max(filled, mark + 1), cells + 1), ' ');
+  for (std::size_t i = 0; i < filled && i < text.size(); ++i) {
     text[i] = '#';
   }
-  text[mark] = '|';
+  if (mark < text.size()) {
+    text[mark] = '|';
+  }
+  if (filled > cells || mark > cells) {
+    text.back() = '>';
+  }
   return text;
 }
 
@@ -216,12 +235,16 @@ int run_check(const options& opt) {
     std::fprintf(stderr, "\r              \r");
   }
   const double n = static_cast<double>(opt.count);
+  // Bars are scaled to the largest bin of single values of k, not to the
+  // tail, which for p near 1 holds most of the mass.
   double scale = 0.0;
   for (const auto& bin : fit.bins()) {
-    scale = std::max({scale, bin.probability, static_cast<double>(bin.observed) / n});
+    if (bin.last_k != qor::tools::tail_end || fit.bins().size() == 1) {
+      scale = std::max({scale, bin.probability, static_cast<double>(bin.observed) / n});
+    }
   }
-  std::printf("logarithmic distribution, p = %.17g, %" PRIu64 " draws, seed %" PRIu64 "\n\n", opt.p,
-              opt.count, opt.seed);
+  std::printf("logarithmic distribution, p = %s, %" PRIu64 " draws, seed %" PRIu64 "\n\n",
+              shortest(opt.p).c_str(), opt.count, opt.seed);
   std::printf("%12s  %-12s  %-12s  observed #, expected |\n", "k", "expected", "observed");
   for (const auto& bin : fit.bins()) {
     const double observed = static_cast<double>(bin.observed) / n;
