@@ -17,8 +17,8 @@ extern "C" unsigned int qor_ran_logarithmic(const qor_rng* r, const double p) {
 namespace {
 
 // P(k) for 0 < p < 2^-25.  Here 1 / (1 - p) is 1 + p + p^2 + ... rounded to
-// an ulp of 1, so log of it keeps fewer than 28 of its 53 bits; log1p(-p) is
-// accurate to an ulp of the result instead.  p / L is close to 1 - p / 2 and
+// an ulp of 1, so log of it keeps at most 28 of its 53 bits, and fewer as p
+// falls; log1p(-p) is accurate to an ulp of the result instead.  p / L is close to 1 - p / 2 and
 // cannot underflow, while pow(p, K) underflows long before p^k / (k L) does,
 // so the ratio is formed first and then scaled by p^(k-1) and 1 / K.
 double logarithmic_pdf_small_p(const double K, const double p) {

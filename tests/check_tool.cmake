@@ -43,6 +43,8 @@ expect_run(pmf 0 "^1 0\\.72134752044448169\n2 0\\.18033688011112042\n3 0\\.06011
 expect_run(check 0 "p = 0\\.9.*100000 draws.*\n +1 +0\\.390865 .*\n +>=[0-9]+ .*chi-square [0-9.]+, degrees of freedom [0-9]+, p-value [0-9.e-]+\nseed 5\n$"
            "^$" check 0.9 --count 100000 --seed 5)
 
+expect_run(check_too_few 0 ">=1 .*no chi-square test: too few draws" "^$" check 0.5 --count 3 --seed 1)
+
 expect_rejected(p_not_a_number "invalid P 'abc'" sample abc)
 expect_rejected(p_above_one "invalid P '1.5'.*0 < P < 1" sample 1.5)
 expect_rejected(p_zero "invalid P '0'" check 0)

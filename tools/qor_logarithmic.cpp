@@ -251,8 +251,12 @@ int run_check(const options& opt) {
     std::printf("%12s  %-12.6g  %-12.6g  %s\n", bin_label(bin).c_str(), bin.probability, observed,
                 bar(observed, bin.probability, scale, 40).c_str());
   }
-  std::printf("\nchi-square %.4f, degrees of freedom %u, p-value %.4g\n", fit.chi_square(),
-              fit.degrees_of_freedom(), fit.p_value());
+  if (fit.degrees_of_freedom() == 0) {
+    std::printf("\nno chi-square test: too few draws for two bins that each expect at least 5\n");
+  } else {
+    std::printf("\nchi-square %.4f, degrees of freedom %u, p-value %.4g\n", fit.chi_square(),
+                fit.degrees_of_freedom(), fit.p_value());
+  }
   std::printf("seed %" PRIu64 "\n", opt.seed);
   return 0;
 }
