@@ -73,12 +73,13 @@ double chi_square_survival(double x, unsigned dof) {
   return upper_gamma_fraction(a, half_x);
 }
 
-logarithmic_fit::logarithmic_fit(double p, std::uint64_t draws, double min_expected, std::size_t max_bins)
-    : draws_(draws) {
+logarithmic_fit::logarithmic_fit(double p, std::uint64_t draws, double min_expected, std::size_t max_bins) {
   const double n = static_cast<double>(draws);
-  const std::size_t open_bins = std::max<std::size_t>(max_bins, 2) - 1;  // the tail is the last
-  double covered = 0.0;                                                  // probability of the closed bins
-  double pending = 0.0;  // probability of the bin being filled
+  // The tail is the last bin.
+  const std::size_t open_bins = std::max<std::size_t>(max_bins, 2) - 1;
+  // Probability of the closed bins, and of the bin being filled.
+  double covered = 0.0;
+  double pending = 0.0;
   std::uint64_t first = 1;
   for (std::uint64_t k = 1; bins_.size() < open_bins; ++k) {
     const double pk = qor_ran_logarithmic_pdf(static_cast<unsigned>(k), p);
@@ -104,7 +105,6 @@ logarithmic_fit::logarithmic_fit(double p, std::uint64_t draws, double min_expec
 }
 
 void logarithmic_fit::add(std::uint64_t k) {
-  ++added_;
   if (k >= 1 && k <= bin_of_k_.size()) {
     ++bins_[bin_of_k_[k - 1]].observed;
     return;
@@ -120,7 +120,11 @@ void logarithmic_fit::add(std::uint64_t k) {
 }
 
 double logarithmic_fit::chi_square() const {
-  const double n = static_cast<double>(draws_);
+  std::uint64_t added = 0;
+  for (const fit_bin& bin : bins_) {
+    added += bin.observed;
+  }
+  const double n = static_cast<double>(added);
   double sum = 0.0;
   for (const fit_bin& bin : bins_) {
     const double expected = n * bin.probability;

@@ -24,17 +24,16 @@ constexpr std::uint64_t tail_end = UINT64_MAX;
 
 class logarithmic_fit {
  public:
-  // Bins for `draws` variates with parameter p (0 < p < 1), at most
+  // Bins sized for `draws` variates with parameter p (0 < p < 1), at most
   // `max_bins` of them, the tail included.
   logarithmic_fit(double p, std::uint64_t draws, double min_expected = 5.0, std::size_t max_bins = 1000);
 
   void add(std::uint64_t k);
 
   const std::vector<fit_bin>& bins() const noexcept { return bins_; }
-  std::uint64_t draws() const noexcept { return draws_; }
-  std::uint64_t added() const noexcept { return added_; }
 
-  // Pearson's statistic over the bins, against `draws` expected variates.
+  // Pearson's statistic over the bins, against as many expected variates as
+  // were added.
   double chi_square() const;
   unsigned degrees_of_freedom() const;
   // Probability that a chi-square variate with the bins' degrees of freedom
@@ -44,8 +43,6 @@ class logarithmic_fit {
  private:
   std::vector<fit_bin> bins_;
   std::vector<std::size_t> bin_of_k_;  // bin index of small k, for a quick add
-  std::uint64_t draws_;
-  std::uint64_t added_ = 0;
 };
 
 // Upper tail Q(dof / 2, x / 2) of the chi-square distribution.

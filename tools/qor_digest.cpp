@@ -30,11 +30,14 @@ class fnv1a {
                                 static_cast<unsigned char>(x >> 16), static_cast<unsigned char>(x >> 24)};
     add(b, sizeof b);
   }
+  void add_u64(std::uint64_t x) {
+    add_u32(static_cast<std::uint32_t>(x));
+    add_u32(static_cast<std::uint32_t>(x >> 32));
+  }
   void add_double(double x) {
     std::uint64_t bits;
     std::memcpy(&bits, &x, sizeof bits);
-    add_u32(static_cast<std::uint32_t>(bits));
-    add_u32(static_cast<std::uint32_t>(bits >> 32));
+    add_u64(bits);
   }
   std::uint64_t value() const { return hash_; }
 
@@ -84,12 +87,9 @@ int main() {
       probabilities.add_double(qor_ran_logarithmic_pdf(k, p));
     }
   }
-  all.add_u32(static_cast<std::uint32_t>(c_draws.value()));
-  all.add_u32(static_cast<std::uint32_t>(c_draws.value() >> 32));
-  all.add_u32(static_cast<std::uint32_t>(cpp_draws.value()));
-  all.add_u32(static_cast<std::uint32_t>(cpp_draws.value() >> 32));
-  all.add_u32(static_cast<std::uint32_t>(probabilities.value()));
-  all.add_u32(static_cast<std::uint32_t>(probabilities.value() >> 32));
+  all.add_u64(c_draws.value());
+  all.add_u64(cpp_draws.value());
+  all.add_u64(probabilities.value());
   std::printf("draws-c %016" PRIx64 "\n", c_draws.value());
   std::printf("draws-cpp %016" PRIx64 "\n", cpp_draws.value());
   std::printf("probabilities %016" PRIx64 "\n", probabilities.value());

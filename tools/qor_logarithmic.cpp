@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cinttypes>
 #include <cmath>
 #include <cstdint>
@@ -59,7 +58,6 @@ double parse_p(const char* text) {
     fail(what);
   }
   char* end = nullptr;
-  errno = 0;
   const double p = std::strtod(text, &end);
   if (*end != '\0' || !(p > 0.0 && p < 1.0)) {
     fail(what);

@@ -117,7 +117,7 @@ class logarithmic_distribution {
     double log_1mp_;  // log(1.0 - p), the sampler's c
   };
 
-  logarithmic_distribution() : logarithmic_distribution(0.5) {}
+  logarithmic_distribution() = default;  // p = 0.5, the param_type default
   explicit logarithmic_distribution(double p) : param_(p) {}
   explicit logarithmic_distribution(const param_type& param) : param_(param) {}
 
