@@ -72,11 +72,12 @@ TEST(LogarithmicSampler, ScriptedDraws) {
 }
 
 TEST(LogarithmicSampler, TieAtQSquaredTakesTheLogarithmBranch) {
-  // log(q * q) / log(q) is 2 only up to rounding, so 1 + it truncates to 2
-  // or 3; the comparison branches alone would give 2.
+  // v = q * q takes the branch of the logarithms, where the quotient is 2
+  // only up to rounding.  For p = 0.9, u = 0.5 the correctly rounded
+  // log(q * q) and log(q) have the quotient 2.0 exactly (checked in quad
+  // precision), so the result is 3; the comparisons alone would give 2.
   scripted_rng rng({q_09_05 * q_09_05, 0.5});
-  const unsigned k = qor_ran_logarithmic(rng.handle(), 0.9);
-  EXPECT_TRUE(k == 2 || k == 3) << k;
+  EXPECT_EQ(qor_ran_logarithmic(rng.handle(), 0.9), 3U);
   EXPECT_EQ(rng.calls(), 2U);
 }
 
