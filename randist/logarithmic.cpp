@@ -34,7 +34,9 @@ extern "C" double qor_ran_logarithmic_pdf(const unsigned int k, const double p) 
     return 0.0;
   }
   const double K = static_cast<double>(k);  // exact for every unsigned int
-  if (p > 0.0 && p < 0x1p-25) {
+  // Quiet comparisons: this test is the library's own, not part of the
+  // prescribed arithmetic, and must not raise FE_INVALID for a NaN p.
+  if (std::isgreater(p, 0.0) && std::isless(p, 0x1p-25)) {
     return logarithmic_pdf_small_p(K, p);
   }
   // The denominator is log of the reciprocal 1 / (1 - p), and p^k is divided

@@ -49,7 +49,7 @@ namespace qor::detail {
 // loop and slow the frequent paths by a fifth, while the call costs nothing
 // next to the two logarithms that come before it.
 template <class IntType>
-QOR_DETAIL_NOINLINE constexpr IntType saturating_variate(double sum) noexcept {
+QOR_DETAIL_NOINLINE IntType saturating_variate(double sum) noexcept {
   static_assert(std::is_integral<IntType>::value && std::is_unsigned<IntType>::value &&
                     !std::is_same<IntType, bool>::value,
                 "the variate type must be an unsigned integer type");
@@ -57,8 +57,10 @@ QOR_DETAIL_NOINLINE constexpr IntType saturating_variate(double sum) noexcept {
   // 2^digits, exact in double: twice the power of two below it.
   constexpr double limit = 2.0 * static_cast<double>(static_cast<unsigned long long>(1) << (digits - 1));
   constexpr IntType top = std::numeric_limits<IntType>::max();
-  if (sum >= 1.0) {
-    return sum < limit ? static_cast<IntType>(sum) : top;
+  // Quiet comparisons: a NaN sum must not raise FE_INVALID here, where no
+  // operation of the algorithm would.
+  if (std::isgreaterequal(sum, 1.0)) {
+    return std::isless(sum, limit) ? static_cast<IntType>(sum) : top;
   }
   if (sum == -std::numeric_limits<double>::infinity()) {
     return top;
