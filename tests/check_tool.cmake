@@ -40,10 +40,38 @@ expect_run(sample_default_count 0 "" "^$" sample 0.3)
 expect_lines(sample_default_count 10)
 expect_run(pmf 0 "^1 0\\.72134752044448169\n2 0\\.18033688011112042\n3 0\\.060112293370373472\n$" "^$"
            pmf 0.5 --kmax 3)
-expect_run(check 0 "p = 0\\.9.*100000 draws.*\n +1 +0\\.390865 .*\n +>=[0-9]+ .*chi-square [0-9.]+, degrees of freedom [0-9]+, p-value [0-9.e-]+\nseed 5\n$"
+expect_run(check 0 "^logarithmic distribution with p = 0\\.9: 100000 draws, seed 5\n\n.*# observed, \\| expected\n +1 +0\\.390865 .*\n +>=[0-9]+ .*chi-square [0-9.]+ on [0-9]+ degrees of freedom\nconsistent with P\\(k\\) at level 0\\.001: chi-square p-value [0-9.e-]+\n$"
            "^$" check 0.9 --count 100000 --seed 5)
+# A bin observed above its expectation reaches past the mark, however little.
+if(NOT last_output MATCHES "\\|#")
+  message(SEND_ERROR "no bar shows an excess past its mark:\n${last_output}")
+endif()
+expect_run(check_count_in_scientific_notation 0 "100000 draws, seed 5\n" "^$" check 0.9 --count 1e5 --seed 5)
+expect_run(sample_count_in_scientific_notation 0 "" "^$" sample 0.9 --count 2.5e1 --seed 5)
+expect_lines(sample_count_in_scientific_notation 25)
 
-expect_run(check_too_few 0 ">=1 .*no chi-square test: too few draws" "^$" check 0.5 --count 3 --seed 1)
+expect_run(check_too_few 0 "1 draw, seed 1\n.*>=1 .*no chi-square test: too few draws" "^$" check 0.5 --count 1 --seed 1)
+# All the mass at k = 1: no number of draws allows a test.
+expect_run(check_no_second_bin 0 "no chi-square test: P\\(X > 1\\) = [0-9.e-]+, so nearly every draw is 1" "^$"
+           check 1e-300 --count 1000 --seed 1)
+# --alpha turns a rejection into exit status 1; at level 1 every test rejects.
+expect_run(check_alpha_rejects 1 "not consistent with P\\(k\\) at level 1: chi-square p-value" "^$"
+           check 0.5 --count 10000 --seed 3 --alpha 1)
+expect_run(check_alpha_accepts 0 "consistent with P\\(k\\) at level 1e-09:" "^$"
+           check 0.5 --count 10000 --seed 3 --alpha 1e-9)
+expect_run(version 0 "^qor-logarithmic [0-9]+\\.[0-9]+\\.[0-9]+\n$" "^$" --version)
+
+# A failed write is an error, never a success: one line on stderr, status 1.
+foreach(args "sample;0.5" "sample;0.5;--count;100000" "pmf;0.5" "check;0.5;--count;1000;--seed;1" "--help")
+  execute_process(COMMAND ${TOOL} ${args} OUTPUT_FILE /dev/full RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 1 OR NOT err MATCHES "^qor-logarithmic: cannot write to standard output: No space left on device\n$")
+    message(SEND_ERROR "${args} > /dev/full: status ${rc}, stderr '${err}'")
+  endif()
+endforeach()
+execute_process(COMMAND sh -c "\"$0\" pmf 0.5 >&-" ${TOOL} RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 1 OR NOT err MATCHES "^qor-logarithmic: cannot write to standard output[^\n]*\n$")
+  message(SEND_ERROR "pmf with stdout closed: status ${rc}, stderr '${err}'")
+endif()
 
 expect_rejected(p_not_a_number "invalid P 'abc'" sample abc)
 expect_rejected(p_above_one "invalid P '1.5'.*0 < P < 1" sample 1.5)
@@ -51,14 +79,21 @@ expect_rejected(p_zero "invalid P '0'" check 0)
 expect_rejected(p_one "invalid P '1'" pmf 1)
 expect_rejected(p_nan "invalid P 'nan'" sample nan)
 expect_rejected(p_trailing "invalid P '0.5x'" sample 0.5x)
-expect_rejected(count_zero "invalid N '0'.*positive integer" sample 0.5 --count 0)
+expect_rejected(count_zero "invalid N '0'.*positive whole number" sample 0.5 --count 0)
 expect_rejected(count_negative "invalid N '-3'" sample 0.5 --count -3)
 expect_rejected(count_fraction "invalid N '1.5'" check 0.5 --count 1.5)
+expect_rejected(count_fraction_exponent "invalid N '1.5e0'" check 0.5 --count 1.5e0)
+expect_rejected(count_negative_exponent "invalid N '1e-3'" sample 0.5 --count 1e-3)
+expect_rejected(count_exponent_overflow "invalid N '2e19'" sample 0.5 --count 2e19)
+expect_rejected(alpha_outside "invalid A '2'" check 0.5 --alpha 2)
 expect_rejected(count_overflow "invalid N '18446744073709551616'" sample 0.5 --count 18446744073709551616)
 expect_rejected(kmax_too_large "invalid K '4294967296'" pmf 0.5 --kmax 4294967296)
 expect_rejected(seed_bad "invalid S 'x'" sample 0.5 --seed x)
 expect_rejected(option_of_other_command "unknown option '--kmax'" sample 0.5 --kmax 3)
 expect_rejected(unknown_option "unknown option '--seed'" pmf 0.5 --seed 3)
+expect_rejected(unknown_option_with_value "unknown option '--bogus' for sample" sample 0.5 --bogus 3)
+expect_rejected(unknown_option_before_p "unknown option '--bogus' for check" check --bogus 0.5)
+expect_rejected(unknown_option_joined "unknown option '--bogus' for pmf" pmf 0.5 --bogus=3)
 expect_rejected(unknown_subcommand "unknown subcommand 'draw'" draw 0.5)
 expect_rejected(no_subcommand "missing subcommand")
 expect_rejected(missing_p "missing P" sample)

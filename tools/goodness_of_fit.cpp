@@ -73,58 +73,54 @@ double chi_square_survival(double x, unsigned dof) {
   return upper_gamma_fraction(a, half_x);
 }
 
-logarithmic_fit::logarithmic_fit(double p, std::uint64_t draws, double min_expected, std::size_t max_bins) {
+logarithmic_fit::logarithmic_fit(double p, std::uint64_t draws, double min_expected, std::size_t max_bins)
+    : p_(p), min_expected_(min_expected) {
   const double n = static_cast<double>(draws);
   // The tail is the last bin.
   const std::size_t open_bins = std::max<std::size_t>(max_bins, 2) - 1;
-  // Probability of the closed bins, and of the bin being filled.
-  double covered = 0.0;
-  double pending = 0.0;
+  double rest = 1.0;  // probability of k >= first
   std::uint64_t first = 1;
-  for (std::uint64_t k = 1; bins_.size() < open_bins; ++k) {
-    const double pk = qor_ran_logarithmic_pdf(static_cast<unsigned>(k), p);
-    if (!(pk > 0.0) || k == UINT32_MAX) {
+  while (bins_.size() < open_bins && first < UINT32_MAX) {
+    const double pk = qor_ran_logarithmic_pdf(static_cast<unsigned>(first), p);
+    const double after = std::max(0.0, rest - pk);
+    if (!(n * pk >= min_expected && n * after >= min_expected)) {
       break;
     }
-    pending += pk;
-    if (n * pending >= min_expected) {
-      // Close the bin only if what is left can still fill the tail.
-      if (n * (1.0 - covered - pending) < min_expected) {
-        break;
-      }
-      bins_.push_back({first, k, pending, 0});
-      covered += pending;
-      pending = 0.0;
-      first = k + 1;
-    }
+    bins_.push_back({first, first, pk, 0});
+    rest = after;
+    ++first;
   }
-  bins_.push_back({first, tail_end, std::max(0.0, 1.0 - covered), 0});
-  for (std::size_t i = 0; i < bins_.size() && bins_[i].first_k == bins_[i].last_k; ++i) {
-    bin_of_k_.push_back(i);  // bin_of_k_[k - 1] for the single-valued bins
-  }
+  bins_.push_back({first, tail_end, rest, 0});
 }
 
-void logarithmic_fit::add(std::uint64_t k) {
-  if (k >= 1 && k <= bin_of_k_.size()) {
-    ++bins_[bin_of_k_[k - 1]].observed;
-    return;
+double logarithmic_fit::probability_above(std::uint64_t k) const {
+  double rest = 1.0;
+  for (std::uint64_t j = 1; j <= k && rest > 0.0; ++j) {
+    rest -= qor_ran_logarithmic_pdf(static_cast<unsigned>(j), p_);
   }
-  // The last bin whose first value is at most k; k = 0 joins the first bin,
-  // which can only raise the statistic.
-  auto it = std::upper_bound(bins_.begin(), bins_.end(), k,
-                             [](std::uint64_t value, const fit_bin& bin) { return value < bin.first_k; });
-  if (it != bins_.begin()) {
-    --it;
-  }
-  ++it->observed;
+  return std::max(0.0, rest);
 }
 
-double logarithmic_fit::chi_square() const {
+void logarithmic_fit::add(std::uint64_t k) { add(k, 1); }
+
+void logarithmic_fit::add(std::uint64_t k, std::uint64_t count) {
+  // Single-valued bins hold k = 1 .. bins - 1 in order; k = 0 joins the
+  // first bin, which can only raise the statistic.
+  const std::size_t singles = bins_.size() - 1;
+  const std::size_t index = k == 0 ? 0 : k <= singles ? static_cast<std::size_t>(k - 1) : singles;
+  bins_[index].observed += count;
+}
+
+std::uint64_t logarithmic_fit::total() const {
   std::uint64_t added = 0;
   for (const fit_bin& bin : bins_) {
     added += bin.observed;
   }
-  const double n = static_cast<double>(added);
+  return added;
+}
+
+double logarithmic_fit::chi_square() const {
+  const double n = static_cast<double>(total());
   double sum = 0.0;
   for (const fit_bin& bin : bins_) {
     const double expected = n * bin.probability;

@@ -1,9 +1,12 @@
 // Chi-square goodness of fit of observed variates to the logarithmic law.
 //
 // The support is cut into bins: single values of k while each expects at
-// least `min_expected` counts, then runs of consecutive k merged until they
-// do, and finally the tail, all k from some point on, as one bin.  Used by
-// `qor-logarithmic check` and by the statistical tests.
+// least `min_expected` counts and leaves at least as much for the rest, and
+// then the tail, all k from some point on, as one bin.  P(k) falls with k,
+// so the bins end at the first k that expects too little: building them
+// costs time in proportion to their number, whatever p and the number of
+// draws.  Used by `qor-logarithmic check` and `fit` and by the statistical
+// tests.
 #ifndef QOR_TOOLS_GOODNESS_OF_FIT_HPP
 #define QOR_TOOLS_GOODNESS_OF_FIT_HPP
 
@@ -29,6 +32,15 @@ class logarithmic_fit {
   logarithmic_fit(double p, std::uint64_t draws, double min_expected = 5.0, std::size_t max_bins = 1000);
 
   void add(std::uint64_t k);
+  // `count` observations of k at once.
+  void add(std::uint64_t k, std::uint64_t count);
+
+  double p() const noexcept { return p_; }
+  double min_expected() const noexcept { return min_expected_; }
+  // Observations added so far.
+  std::uint64_t total() const;
+  // P(X > k) of the law, as the bins see it.
+  double probability_above(std::uint64_t k) const;
 
   const std::vector<fit_bin>& bins() const noexcept { return bins_; }
 
@@ -41,8 +53,9 @@ class logarithmic_fit {
   double p_value() const;
 
  private:
+  double p_;
+  double min_expected_;
   std::vector<fit_bin> bins_;
-  std::vector<std::size_t> bin_of_k_;  // bin index of small k, for a quick add
 };
 
 // Upper tail Q(dof / 2, x / 2) of the chi-square distribution.

@@ -1,0 +1,128 @@
+// qor-logarithmic: the logarithmic distribution on the command line.
+//
+//   qor-logarithmic SUBCOMMAND ARGUMENTS...
+//
+// main only dispatches: each subcommand lives in a file of its own and
+// declares its arguments to the shared parser (arguments.hpp).
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "commands.hpp"
+#include "output.hpp"
+
+#ifndef QOR_VERSION
+#define QOR_VERSION "unknown"
+#endif
+
+namespace qor::cli {
+
+void seed_option::declare(arguments& args) {
+  args.option("--seed", "S", [this](const std::string& t) {
+    value = parse_whole("S", t, 0, UINT64_MAX, "a whole number from 0 to 18446744073709551615");
+    given = true;
+  });
+}
+
+std::uint64_t seed_option::get() {
+  if (!given) {
+    std::random_device device;
+    value = (static_cast<std::uint64_t>(device()) << 32) ^ static_cast<std::uint64_t>(device());
+    given = true;
+  }
+  return value;
+}
+
+const std::vector<command>& commands() {
+  static const std::vector<command> table = {
+      {"sample", "print N variates (default 10), one per line", run_sample},
+      {"pmf", "print k and P(k) for k = 1 .. K (default 10), to full precision", run_pmf},
+      {"check",
+       "draw N variates (default 1000000) and compare their frequencies with P(k)\n"
+       "in a table and by a chi-square test; with --alpha A the exit status is 1\n"
+       "when the test rejects at level A",
+       run_check},
+  };
+  return table;
+}
+
+namespace {
+
+void print_help() {
+  std::string text = "usage:";
+  for (const auto& c : commands()) {
+    std::string synopsis;
+    c.run({}, &synopsis);
+    text += (text == "usage:" ? " " : "       ") + std::string("qor-logarithmic ") + synopsis + "\n";
+  }
+  text +=
+      "       qor-logarithmic --help | --version\n"
+      "\n"
+      "The logarithmic distribution P(k) = p^k / (k log(1 / (1 - p))), k = 1, 2, ...\n\n";
+  for (const auto& c : commands()) {
+    std::string help = c.help;
+    std::string indented;
+    for (const char ch : help) {
+      indented += ch;
+      if (ch == '\n') {
+        indented += "          ";
+      }
+    }
+    text += "  " + std::string(c.name) + std::string(8 - std::strlen(c.name), ' ') + indented + "\n";
+  }
+  text +=
+      "\n"
+      "P is a number with 0 < P < 1.  N, K and S are whole numbers, in digits or in\n"
+      "exact scientific notation (1e7); K is at most 4294967295.  Draws come from\n"
+      "std::mt19937_64 seeded with S, or with a random seed that check prints first;\n"
+      "the same seed repeats the same draws.\n"
+      "\n"
+      "Exit status: 0 on success, 1 when a write fails or a test rejects at --alpha,\n"
+      "2 on bad usage or bad input.\n";
+  std::fputs(text.c_str(), stdout);
+}
+
+int dispatch(int argc, char** argv) {
+  const std::vector<std::string> words(argv + 1, argv + argc);
+  for (const auto& word : words) {
+    if (word == "--help" || word == "-h") {
+      print_help();
+      return exit_ok;
+    }
+  }
+  if (!words.empty() && words[0] == "--version") {
+    std::printf("qor-logarithmic %s\n", QOR_VERSION);
+    return exit_ok;
+  }
+  std::string names;
+  for (const auto& c : commands()) {
+    names += (names.empty() ? "" : ", ") + std::string(c.name);
+  }
+  if (words.empty()) {
+    fail("missing subcommand: expected one of " + names + " (see --help)");
+  }
+  for (const auto& c : commands()) {
+    if (words[0] == c.name) {
+      return c.run(std::vector<std::string>(words.begin() + 1, words.end()), nullptr);
+    }
+  }
+  fail("unknown subcommand '" + words[0] + "': expected one of " + names + " (see --help)");
+}
+
+}  // namespace
+
+}  // namespace qor::cli
+
+int main(int argc, char** argv) {
+  int status = qor::cli::exit_ok;
+  try {
+    status = qor::cli::dispatch(argc, argv);
+  } catch (const qor::cli::usage_error& error) {
+    qor::cli::complain(error.message);
+    return qor::cli::exit_usage;
+  }
+  return qor::cli::finish_output(status);
+}

@@ -1,0 +1,51 @@
+#include "output.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace qor::cli {
+
+namespace {
+int first_write_error = 0;  // errno of the first failed write seen
+}  // namespace
+
+bool output_failed() {
+  if (std::ferror(stdout) != 0) {
+    if (first_write_error == 0) {
+      first_write_error = errno;
+    }
+    return true;
+  }
+  return false;
+}
+
+int finish_output(int status) {
+  if (output_failed() || std::fflush(stdout) != 0 || output_failed()) {
+    const int error = first_write_error != 0 ? first_write_error : errno;
+    complain(std::string("cannot write to standard output") +
+             (error != 0 ? std::string(": ") + std::strerror(error) : std::string()));
+    return exit_failure;
+  }
+  return status;
+}
+
+void complain(const std::string& message) { std::fprintf(stderr, "qor-logarithmic: %s\n", message.c_str()); }
+
+std::string shortest(double x) {
+  char text[32];
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, x);
+    if (std::strtod(text, nullptr) == x) {
+      break;
+    }
+  }
+  return text;
+}
+
+std::string counted(unsigned long long n, const std::string& noun, const std::string& plural) {
+  return std::to_string(n) + " " + (n == 1 ? noun : plural.empty() ? noun + "s" : plural);
+}
+
+}  // namespace qor::cli

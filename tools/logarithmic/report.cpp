@@ -1,0 +1,111 @@
+#include "report.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "output.hpp"
+#include "qor_randist.h"
+
+namespace qor::cli {
+
+namespace {
+
+using qor::tools::fit_bin;
+using qor::tools::tail_end;
+
+std::string bin_label(const fit_bin& bin) {
+  if (bin.last_k == tail_end) {
+    return ">=" + std::to_string(bin.first_k);
+  }
+  if (bin.first_k == bin.last_k) {
+    return std::to_string(bin.first_k);
+  }
+  return std::to_string(bin.first_k) + "-" + std::to_string(bin.last_k);
+}
+
+// The observed frequency as a bar of '#', the expected one as a '|' at its
+// cell.  An observed count above the expected one always reaches past the
+// mark, however small the excess; a bar longer than the width (the tail,
+// for p near 1) is cut and ends in '>'.
+std::string bar(double observed, double expected, double scale, std::size_t width) {
+  const auto cells = [&](double x) {
+    return static_cast<std::size_t>(std::min(std::lround(x / scale * static_cast<double>(width)),
+                                             static_cast<long>(width + 1)));
+  };
+  const std::size_t mark = cells(expected);
+  std::size_t filled = cells(observed);
+  if (observed > expected) {
+    filled = std::max(filled, mark + 2);  // a '#' beyond the '|'
+  } else if (observed < expected) {
+    filled = std::min(filled, mark);
+  }
+  const std::size_t length = std::min(std::max(filled, mark + 1), width + 1);
+  std::string text(length, ' ');
+  std::fill_n(text.begin(), std::min(filled, length), '#');
+  if (mark < length) {
+    text[mark] = '|';
+  }
+  if (filled > width || mark > width) {
+    text.back() = '>';
+  }
+  return text;
+}
+
+// Why there is no test, when there is none.
+std::string no_test_reason(const qor::tools::logarithmic_fit& fit) {
+  const double beyond_one = fit.probability_above(1);
+  const double at_one = 1.0 - beyond_one;
+  const double most_draws = 0x1p64;
+  if (most_draws * beyond_one < fit.min_expected()) {
+    return "no chi-square test: P(X > 1) = " + shortest(beyond_one) +
+           ", so nearly every draw is 1 and no number of draws can expect " +
+           shortest(fit.min_expected()) + " beyond it";
+  }
+  const double needed = std::ceil(fit.min_expected() / std::min(at_one, beyond_one));
+  return "no chi-square test: too few draws for two bins that each expect at least " +
+         shortest(fit.min_expected()) + " (about " + shortest(needed) + " needed)";
+}
+
+}  // namespace
+
+void alpha_option::declare(arguments& args) {
+  args.option("--alpha", "A", [this](const std::string& t) {
+    value = parse_probability("A", t);
+    given = true;
+  });
+}
+
+int print_goodness_of_fit(const qor::tools::logarithmic_fit& fit, const alpha_option& alpha) {
+  const double n = static_cast<double>(fit.total());
+  const auto& bins = fit.bins();
+  // Bars are scaled to the largest bin of single values of k, not to the
+  // tail, which for p near 1 holds most of the mass.
+  double scale = 0.0;
+  for (const auto& b : bins) {
+    if (b.last_k != tail_end || bins.size() == 1) {
+      scale = std::max({scale, b.probability, static_cast<double>(b.observed) / n});
+    }
+  }
+  std::printf("%12s  %-12s  %-12s  # observed, | expected\n", "k", "expected", "observed");
+  for (const auto& b : bins) {
+    const double observed = n > 0 ? static_cast<double>(b.observed) / n : 0.0;
+    std::printf("%12s  %-12.6g  %-12.6g  %s\n", bin_label(b).c_str(), b.probability, observed,
+                bar(observed, b.probability, scale, 40).c_str());
+  }
+  std::printf("\n");
+  if (fit.degrees_of_freedom() == 0) {
+    std::printf("%s\n", no_test_reason(fit).c_str());
+    return exit_ok;
+  }
+  const double p_value = fit.p_value();
+  const bool rejected = p_value < alpha.value;
+  std::printf("chi-square %.4f on %s\n", fit.chi_square(),
+              counted(fit.degrees_of_freedom(), "degree of freedom", "degrees of freedom").c_str());
+  std::printf("%s with P(k) at level %s: chi-square p-value %.4g\n", rejected ? "not consistent" : "consistent",
+              shortest(alpha.value).c_str(), p_value);
+  return rejected && alpha.given ? exit_failure : exit_ok;
+}
+
+}  // namespace qor::cli
