@@ -47,13 +47,20 @@ typedef struct qor_rng {
  * returns zero only rarely.  Defined here, static inline, so that it is
  * expanded where it is used and no copy of it is exported.
  */
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wfloat-equal"
+#endif
 static inline double qor_rng_nonzero_double(const qor_rng* r) {
   double x;
   do {
     x = r->type->get_double(r->state);
-  } while (x == 0.0);
+  } while (x == 0.0); /* exact by intent: only a zero is redrawn */
   return x;
 }
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 
 #ifdef __cplusplus
 }

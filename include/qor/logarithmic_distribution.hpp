@@ -25,6 +25,8 @@
 #ifndef QOR_LOGARITHMIC_DISTRIBUTION_HPP
 #define QOR_LOGARITHMIC_DISTRIBUTION_HPP
 
+#include "qor/detail/requirements.hpp"
+
 #include <cmath>
 #include <istream>
 #include <limits>
@@ -106,7 +108,9 @@ class logarithmic_distribution {
 
     // Parameters that draw alike compare equal, a NaN p included.
     friend bool operator==(const param_type& a, const param_type& b) noexcept {
-      return a.p_ == b.p_ || (std::isnan(a.p_) && std::isnan(b.p_));
+      // Equal values, or both NaN; quiet comparisons, which raise nothing.
+      return std::isunordered(a.p_, b.p_) ? std::isnan(a.p_) && std::isnan(b.p_)
+                                          : !std::islessgreater(a.p_, b.p_);
     }
     friend bool operator!=(const param_type& a, const param_type& b) noexcept { return !(a == b); }
 

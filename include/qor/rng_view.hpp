@@ -17,6 +17,8 @@
 #ifndef QOR_RNG_VIEW_HPP
 #define QOR_RNG_VIEW_HPP
 
+#include "qor/detail/requirements.hpp"
+
 #include <cstddef>
 #include <random>
 #include <type_traits>

@@ -24,7 +24,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "qor/detail/numerics_guard.hpp"
+#include "qor/detail/requirements.hpp"
 
 #if defined(__GNUC__) || defined(__clang__)
 #define QOR_DETAIL_NOINLINE __attribute__((noinline))
@@ -62,7 +62,7 @@ QOR_DETAIL_NOINLINE IntType saturating_variate(double sum) noexcept {
   if (std::isgreaterequal(sum, 1.0)) {
     return std::isless(sum, limit) ? static_cast<IntType>(sum) : top;
   }
-  if (sum == -std::numeric_limits<double>::infinity()) {
+  if (std::isinf(sum) && std::signbit(sum)) {
     return top;
   }
   return 1;

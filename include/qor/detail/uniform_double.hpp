@@ -9,6 +9,8 @@
 #ifndef QOR_DETAIL_UNIFORM_DOUBLE_HPP
 #define QOR_DETAIL_UNIFORM_DOUBLE_HPP
 
+#include "qor/detail/requirements.hpp"
+
 #include <cstdint>
 
 namespace qor::detail {
@@ -53,14 +55,21 @@ inline double uniform_double(Engine& g) {
 // qor_rng_nonzero_double on an engine the compiler can see into: the same
 // doubles from the same outputs, exact zeros skipped alike, without the
 // indirect call through a qor_rng_type (which not every compiler inlines).
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wfloat-equal"
+#endif
 template <class Engine>
 inline double nonzero_uniform_double(Engine& g) {
   double x;
   do {
     x = uniform_double(g);
-  } while (x == 0.0);
+  } while (x == 0.0);  // exact by intent: only a zero is redrawn
   return x;
 }
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace qor::detail
 
