@@ -128,6 +128,35 @@ TEST(LogarithmicPdf, MatchesGoldenValuesToTheBit) {
   }
 }
 
+// Below p = 2^-25: L = -log1p(-p), then (p / L) * p^(k-1), then / K.  At
+// these rows the other grouping, (p / L) * (p^(k-1) / K), differs in the
+// last bit, and the C library's log1p and pow agree with the correctly
+// rounded values.
+const golden_case tiny_p_golden[] = {
+    {3U, 0x1.242a5f87d0a7dp-32, 0x1.bc964140c2949p-66},  {25U, 0x1.2b31804b18922p-27, 0x1.afe78e6223954p-648},
+    {5U, 0x1.aabe336043197p-34, 0x1.8b582b8bb0af2p-136}, {5U, 0x1.8fd8f2d67c62dp-35, 0x1.30b5e4879e54ap-140},
+    {7U, 0x1.b06dd820316c6p-48, 0x1.a8c708d1544c9p-287}, {10U, 0x1.995ac78ada847p-53, 0x1.b5705db9a312p-475},
+};
+
+double tiny_p_steps_rounded_once(unsigned k, double p) {
+  const auto to_double = [](quad x) { return static_cast<double>(x); };
+  const auto q = [](double x) { return static_cast<quad>(x); };
+  const double K = k;
+  const double L = to_double(-log1pq(-q(p)));
+  const double ratio = to_double(q(p) / q(L));
+  const double power = to_double(powq(q(p), q(K - 1.0)));
+  return to_double(q(to_double(q(ratio) * q(power))) / q(K));
+}
+
+TEST(LogarithmicPdf, TinyPGoldenValuesFixTheOrderOfItsSteps) {
+  for (const auto& g : tiny_p_golden) {
+    EXPECT_EQ(tiny_p_steps_rounded_once(g.k, g.p), g.expected) << "k=" << g.k << " p=" << g.p;
+    EXPECT_LE(ulps_from(g.expected, exact_pdf(g.k, g.p)), 3.0);
+    EXPECT_EQ(qor_ran_logarithmic_pdf(g.k, g.p), g.expected)
+        << "k=" << g.k << " p=" << std::hexfloat << g.p << " gave " << qor_ran_logarithmic_pdf(g.k, g.p);
+  }
+}
+
 TEST(LogarithmicPdf, TinyPHasNearlyAllItsMassAtOne) {
   EXPECT_EQ(qor_ran_logarithmic_pdf(1, 0x1p-54), 1.0);
   const double p20 = qor_ran_logarithmic_pdf(20, 0x1p-54);

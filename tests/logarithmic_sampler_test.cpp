@@ -92,6 +92,7 @@ TEST(SaturatingVariate, UnsignedInt) {
       {1.0, 1},
       {1.9999999999999998, 1},
       {5.5, 5},
+      {3000000000.5, 3000000000U},  // above 2^31: a signed conversion would fail
       {4294967295.0, 4294967295U},
       {4294967295.9999995, 4294967295U},
       {4294967296.0, top},  // wrapping would give 0
