@@ -19,9 +19,33 @@
  * qor_ran_logarithmic_pdf returns P(k); P(0) = 0.
  *
  * Neither function validates p; outside 0 < p < 1 each returns what its
- * arithmetic gives (see the README).  Both are re-entrant, allocate nothing
- * and leave the floating-point environment as the caller set it, apart from
- * the exception flags their arithmetic raises.
+ * arithmetic gives (see the README).
+ *
+ * The other functions are the rest of the distribution, with L = -log(1 - p):
+ *
+ *   logpdf(k, p)        log P(k), finite where P(k) underflows
+ *   cdf(k, p)           P(X <= k)
+ *   sf(k, p)            P(X > k), to full relative precision in the far tail
+ *   logsf(k, p)         log P(X > k), finite where P(X > k) underflows
+ *   quantile(u, p)      the smallest k with P(X <= k) >= u
+ *   quantile_sf(s, p)   the smallest k >= 1 with P(X > k) <= s
+ *   mean(p)             p / ((1 - p) L)
+ *   variance(p)         p (L - p) / ((1 - p)^2 L^2)
+ *   skewness(p), kurtosis_excess(p), entropy(p) (in nats)
+ *   fit(mean)           the maximum-likelihood p for a sample of that mean,
+ *                       the root of mean(p) = mean
+ *
+ * They validate p: for p NaN or outside 0 < p < 1 the double functions
+ * return NaN and the quantiles 0, which is no value of the distribution.
+ * k = 0 gives cdf 0, sf 1, logsf 0, logpdf -infinity.  A quantile of u or s
+ * NaN or outside [0, 1] is 0; quantile(0) = 1; quantile(1), quantile_sf(0)
+ * and answers beyond unsigned int are UINT_MAX.  fit(1) = 0, fit of a mean
+ * below 1 or NaN is NaN, fit(+infinity) = 1.  Each is exact or within a few
+ * ulps (the README lists the bounds) and takes a time bounded in k and p.
+ *
+ * All are re-entrant, allocate nothing and leave the floating-point
+ * environment as the caller set it, apart from the exception flags their
+ * arithmetic raises.
  */
 #ifndef QOR_RANDIST_H
 #define QOR_RANDIST_H
@@ -47,6 +71,19 @@ extern "C" {
 QOR_API unsigned int qor_ran_logarithmic(const qor_rng* r, const double p);
 
 QOR_API double qor_ran_logarithmic_pdf(const unsigned int k, const double p);
+
+QOR_API double qor_ran_logarithmic_logpdf(const unsigned int k, const double p);
+QOR_API double qor_ran_logarithmic_cdf(const unsigned int k, const double p);
+QOR_API double qor_ran_logarithmic_sf(const unsigned int k, const double p);
+QOR_API double qor_ran_logarithmic_logsf(const unsigned int k, const double p);
+QOR_API unsigned int qor_ran_logarithmic_quantile(const double u, const double p);
+QOR_API unsigned int qor_ran_logarithmic_quantile_sf(const double s, const double p);
+QOR_API double qor_ran_logarithmic_mean(const double p);
+QOR_API double qor_ran_logarithmic_variance(const double p);
+QOR_API double qor_ran_logarithmic_skewness(const double p);
+QOR_API double qor_ran_logarithmic_kurtosis_excess(const double p);
+QOR_API double qor_ran_logarithmic_entropy(const double p);
+QOR_API double qor_ran_logarithmic_fit(const double mean);
 
 #ifdef __cplusplus
 }

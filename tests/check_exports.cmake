@@ -1,5 +1,17 @@
 # Fails unless the shared library LIBRARY defines exactly the dynamic symbols
-# qor_ran_logarithmic and qor_ran_logarithmic_pdf, and calls no allocator.
+# that the public header HEADER declares with QOR_API, and calls no allocator.
+file(READ ${HEADER} header_text)
+string(REGEX MATCHALL "QOR_API [^;(]*[ *](qor_[a-z_]+)\\(" declarations "${header_text}")
+set(expected "")
+foreach(declaration IN LISTS declarations)
+  string(REGEX REPLACE "^.*[ *](qor_[a-z_]+)\\($" "\\1" name "${declaration}")
+  list(APPEND expected ${name})
+endforeach()
+list(SORT expected)
+list(LENGTH expected declared)
+if(declared LESS 2)
+  message(FATAL_ERROR "found no QOR_API declarations in ${HEADER}")
+endif()
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
   OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -16,8 +28,8 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 list(SORT names)
-if(NOT names STREQUAL "qor_ran_logarithmic;qor_ran_logarithmic_pdf")
-  message(FATAL_ERROR "exported symbols are [${names}], expected exactly qor_ran_logarithmic and qor_ran_logarithmic_pdf")
+if(NOT names STREQUAL expected)
+  message(FATAL_ERROR "exported symbols are [${names}], expected exactly the declared [${expected}]")
 endif()
 message(STATUS "exports: ${names}")
 

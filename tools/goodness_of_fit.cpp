@@ -73,7 +73,7 @@ double chi_square_survival(double x, unsigned dof) {
   return upper_gamma_fraction(a, half_x);
 }
 
-logarithmic_fit::logarithmic_fit(double p, std::uint64_t draws, double min_expected, std::size_t max_bins)
+logarithmic_bins::logarithmic_bins(double p, std::uint64_t draws, double min_expected, std::size_t max_bins)
     : p_(p), min_expected_(min_expected) {
   const double n = static_cast<double>(draws);
   // The tail is the last bin.
@@ -82,7 +82,8 @@ logarithmic_fit::logarithmic_fit(double p, std::uint64_t draws, double min_expec
   std::uint64_t first = 1;
   while (bins_.size() < open_bins && first < UINT32_MAX) {
     const double pk = qor_ran_logarithmic_pdf(static_cast<unsigned>(first), p);
-    const double after = std::max(0.0, rest - pk);
+    // The tail itself, not 1 minus the bins: exact where it is small.
+    const double after = qor_ran_logarithmic_sf(static_cast<unsigned>(first), p);
     if (!(n * pk >= min_expected && n * after >= min_expected)) {
       break;
     }
@@ -93,17 +94,13 @@ logarithmic_fit::logarithmic_fit(double p, std::uint64_t draws, double min_expec
   bins_.push_back({first, tail_end, rest, 0});
 }
 
-double logarithmic_fit::probability_above(std::uint64_t k) const {
-  double rest = 1.0;
-  for (std::uint64_t j = 1; j <= k && rest > 0.0; ++j) {
-    rest -= qor_ran_logarithmic_pdf(static_cast<unsigned>(j), p_);
-  }
-  return std::max(0.0, rest);
+double logarithmic_bins::probability_above(std::uint64_t k) const {
+  return k >= UINT32_MAX ? 0.0 : qor_ran_logarithmic_sf(static_cast<unsigned>(k), p_);
 }
 
-void logarithmic_fit::add(std::uint64_t k) { add(k, 1); }
+void logarithmic_bins::add(std::uint64_t k) { add(k, 1); }
 
-void logarithmic_fit::add(std::uint64_t k, std::uint64_t count) {
+void logarithmic_bins::add(std::uint64_t k, std::uint64_t count) {
   // Single-valued bins hold k = 1 .. bins - 1 in order; k = 0 joins the
   // first bin, which can only raise the statistic.
   const std::size_t singles = bins_.size() - 1;
@@ -111,7 +108,7 @@ void logarithmic_fit::add(std::uint64_t k, std::uint64_t count) {
   bins_[index].observed += count;
 }
 
-std::uint64_t logarithmic_fit::total() const {
+std::uint64_t logarithmic_bins::total() const {
   std::uint64_t added = 0;
   for (const fit_bin& bin : bins_) {
     added += bin.observed;
@@ -119,7 +116,7 @@ std::uint64_t logarithmic_fit::total() const {
   return added;
 }
 
-double logarithmic_fit::chi_square() const {
+double logarithmic_bins::chi_square() const {
   const double n = static_cast<double>(total());
   double sum = 0.0;
   for (const fit_bin& bin : bins_) {
@@ -131,8 +128,11 @@ double logarithmic_fit::chi_square() const {
   return sum;
 }
 
-unsigned logarithmic_fit::degrees_of_freedom() const { return static_cast<unsigned>(bins_.size() - 1); }
+unsigned logarithmic_bins::degrees_of_freedom() const {
+  const std::size_t lost = 1 + fitted_parameters_;
+  return bins_.size() > lost ? static_cast<unsigned>(bins_.size() - lost) : 0U;
+}
 
-double logarithmic_fit::p_value() const { return chi_square_survival(chi_square(), degrees_of_freedom()); }
+double logarithmic_bins::p_value() const { return chi_square_survival(chi_square(), degrees_of_freedom()); }
 
 }  // namespace qor::tools

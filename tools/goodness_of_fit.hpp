@@ -25,11 +25,11 @@ struct fit_bin {
 
 constexpr std::uint64_t tail_end = UINT64_MAX;
 
-class logarithmic_fit {
+class logarithmic_bins {
  public:
   // Bins sized for `draws` variates with parameter p (0 < p < 1), at most
   // `max_bins` of them, the tail included.
-  logarithmic_fit(double p, std::uint64_t draws, double min_expected = 5.0, std::size_t max_bins = 1000);
+  logarithmic_bins(double p, std::uint64_t draws, double min_expected = 5.0, std::size_t max_bins = 1000);
 
   void add(std::uint64_t k);
   // `count` observations of k at once.
@@ -47,7 +47,9 @@ class logarithmic_fit {
   // Pearson's statistic over the bins, against as many expected variates as
   // were added.
   double chi_square() const;
+  // Bins less one, less one more per parameter fitted to the same data.
   unsigned degrees_of_freedom() const;
+  void set_fitted_parameters(unsigned n) noexcept { fitted_parameters_ = n; }
   // Probability that a chi-square variate with the bins' degrees of freedom
   // is at least chi_square().
   double p_value() const;
@@ -55,6 +57,7 @@ class logarithmic_fit {
  private:
   double p_;
   double min_expected_;
+  unsigned fitted_parameters_ = 0;
   std::vector<fit_bin> bins_;
 };
 

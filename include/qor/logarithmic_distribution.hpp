@@ -22,6 +22,13 @@
 // IntType is any unsigned integer type.  Variates beyond max() saturate to
 // max(), as the C function saturates at the largest unsigned int.  p is not
 // validated: outside 0 < p < 1 the results are those of the C function.
+//
+// The distribution's functions are free functions, found by argument-
+// dependent lookup: pdf(d, k), logpdf, cdf, sf, logsf, quantile(d, u),
+// quantile_sf(d, s), mean(d), variance, skewness, kurtosis_excess, entropy,
+// mode and median.  k has the type result_type; they return what the C
+// functions of qor_randist.h return wherever both apply (one
+// implementation), and quantiles saturate to max().
 #ifndef QOR_LOGARITHMIC_DISTRIBUTION_HPP
 #define QOR_LOGARITHMIC_DISTRIBUTION_HPP
 
@@ -36,7 +43,9 @@
 #include <string>
 #include <type_traits>
 
+#include "qor/detail/logarithmic_functions.hpp"
 #include "qor/detail/logarithmic_kemp.hpp"
+#include "qor/detail/logarithmic_pdf.hpp"
 #include "qor/detail/uniform_double.hpp"
 
 namespace qor {
@@ -183,6 +192,123 @@ class logarithmic_distribution {
  private:
   param_type param_;
 };
+
+namespace detail {
+template <class IntType>
+using logarithmic_value = typename logarithmic_distribution<IntType>::result_type;
+
+inline double logarithmic_nan() noexcept { return std::numeric_limits<double>::quiet_NaN(); }
+}  // namespace detail
+
+// P(k): the prescribed arithmetic of qor_ran_logarithmic_pdf for every k up
+// to the largest unsigned int; beyond it, where a double no longer holds
+// every k, exp(log P(k)).
+template <class IntType>
+double pdf(const logarithmic_distribution<IntType>& d, detail::logarithmic_value<IntType> k) {
+  if (k == 0) {
+    return 0.0;
+  }
+  if (k <= std::numeric_limits<unsigned int>::max() || !detail::logarithmic::valid_p(d.p())) {
+    return detail::logarithmic_pdf(static_cast<double>(k), d.p());
+  }
+  return static_cast<double>(std::exp(detail::logarithmic::logpdf(static_cast<detail::logarithmic::real>(k), d.p())));
+}
+
+// log P(k) to within an ulp; -infinity at k = 0.
+template <class IntType>
+double logpdf(const logarithmic_distribution<IntType>& d, detail::logarithmic_value<IntType> k) {
+  if (!detail::logarithmic::valid_p(d.p())) {
+    return detail::logarithmic_nan();
+  }
+  return k == 0 ? -std::numeric_limits<double>::infinity()
+                : static_cast<double>(detail::logarithmic::logpdf(static_cast<detail::logarithmic::real>(k), d.p()));
+}
+
+// P(X <= k), to full relative precision.
+template <class IntType>
+double cdf(const logarithmic_distribution<IntType>& d, detail::logarithmic_value<IntType> k) {
+  if (!detail::logarithmic::valid_p(d.p())) {
+    return detail::logarithmic_nan();
+  }
+  return k == 0 ? 0.0
+                : static_cast<double>(detail::logarithmic::cdf(static_cast<detail::logarithmic::real>(k), d.p()));
+}
+
+// P(X > k), to full relative precision in the far tail.
+template <class IntType>
+double sf(const logarithmic_distribution<IntType>& d, detail::logarithmic_value<IntType> k) {
+  if (!detail::logarithmic::valid_p(d.p())) {
+    return detail::logarithmic_nan();
+  }
+  return k == 0 ? 1.0 : static_cast<double>(detail::logarithmic::sf(static_cast<detail::logarithmic::real>(k), d.p()));
+}
+
+// log P(X > k), finite where P(X > k) underflows.
+template <class IntType>
+double logsf(const logarithmic_distribution<IntType>& d, detail::logarithmic_value<IntType> k) {
+  if (!detail::logarithmic::valid_p(d.p())) {
+    return detail::logarithmic_nan();
+  }
+  return k == 0 ? 0.0
+                : static_cast<double>(detail::logarithmic::logsf(static_cast<detail::logarithmic::real>(k), d.p()));
+}
+
+// The smallest k with P(X <= k) >= u; 0 for a NaN p or u outside [0, 1],
+// max() for u = 1 and for answers beyond max().
+template <class IntType>
+IntType quantile(const logarithmic_distribution<IntType>& d, double u) {
+  return static_cast<IntType>(detail::logarithmic::quantile(
+      u, d.p(), static_cast<detail::logarithmic::real>(logarithmic_distribution<IntType>::max())));
+}
+
+// The smallest k >= 1 with P(X > k) <= s, exact for tiny s.
+template <class IntType>
+IntType quantile_sf(const logarithmic_distribution<IntType>& d, double s) {
+  return static_cast<IntType>(detail::logarithmic::quantile_sf(
+      s, d.p(), static_cast<detail::logarithmic::real>(logarithmic_distribution<IntType>::max())));
+}
+
+template <class IntType>
+double mean(const logarithmic_distribution<IntType>& d) {
+  return detail::logarithmic::valid_p(d.p()) ? static_cast<double>(detail::logarithmic::mean(d.p()))
+                                             : detail::logarithmic_nan();
+}
+
+template <class IntType>
+double variance(const logarithmic_distribution<IntType>& d) {
+  return detail::logarithmic::valid_p(d.p()) ? static_cast<double>(detail::logarithmic::variance(d.p()))
+                                             : detail::logarithmic_nan();
+}
+
+template <class IntType>
+double skewness(const logarithmic_distribution<IntType>& d) {
+  return detail::logarithmic::valid_p(d.p()) ? static_cast<double>(detail::logarithmic::skewness(d.p()))
+                                             : detail::logarithmic_nan();
+}
+
+template <class IntType>
+double kurtosis_excess(const logarithmic_distribution<IntType>& d) {
+  return detail::logarithmic::valid_p(d.p()) ? static_cast<double>(detail::logarithmic::kurtosis_excess(d.p()))
+                                             : detail::logarithmic_nan();
+}
+
+// Entropy in nats.
+template <class IntType>
+double entropy(const logarithmic_distribution<IntType>& d) {
+  return detail::logarithmic::valid_p(d.p()) ? static_cast<double>(detail::logarithmic::entropy(d.p()))
+                                             : detail::logarithmic_nan();
+}
+
+// P(k) falls with k for every p, so the mode is 1.
+template <class IntType>
+IntType mode(const logarithmic_distribution<IntType>&) {
+  return 1;
+}
+
+template <class IntType>
+IntType median(const logarithmic_distribution<IntType>& d) {
+  return quantile(d, 0.5);
+}
 
 }  // namespace qor
 

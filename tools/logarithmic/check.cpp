@@ -43,7 +43,7 @@ struct check_command {
     }
     std::mt19937_64 engine(s);
     const qor::rng_view view(engine);
-    qor::tools::logarithmic_fit fit(p, count, 5.0, 30);
+    qor::tools::logarithmic_bins fit(p, count, 5.0, 30);
     const bool progress = count >= 10000000 && isatty(STDERR_FILENO) == 1;
     const std::uint64_t step = count / 100;
     for (std::uint64_t i = 0; i < count; ++i) {

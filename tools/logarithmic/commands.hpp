@@ -48,6 +48,10 @@ int run_command(const char* name, const std::vector<std::string>& words, std::st
 int run_sample(const std::vector<std::string>& words, std::string* synopsis);
 int run_pmf(const std::vector<std::string>& words, std::string* synopsis);
 int run_check(const std::vector<std::string>& words, std::string* synopsis);
+int run_cdf(const std::vector<std::string>& words, std::string* synopsis);
+int run_quantile(const std::vector<std::string>& words, std::string* synopsis);
+int run_stats(const std::vector<std::string>& words, std::string* synopsis);
+int run_fit(const std::vector<std::string>& words, std::string* synopsis);
 
 }  // namespace qor::cli
 

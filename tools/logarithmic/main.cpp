@@ -45,6 +45,20 @@ const std::vector<command>& commands() {
        "in a table and by a chi-square test; with --alpha A the exit status is 1\n"
        "when the test rejects at level A",
        run_check},
+      {"cdf", "print k, P(X <= k) and P(X > k) for k = 1 .. K (default 10)", run_cdf},
+      {"quantile",
+       "print the smallest k with P(X <= k) >= U for each U; with --upper, the\n"
+       "smallest k with P(X > k) <= U, exact however small U is",
+       run_quantile},
+      {"stats", "print the mean, variance, standard deviation, skewness, excess kurtosis,\n"
+                "entropy, mode, median and the 0.99 and 1 - 1e-6 quantiles",
+       run_stats},
+      {"fit",
+       "fit p by maximum likelihood to the positive whole numbers in FILE (or\n"
+       "standard input), or with --counts to lines of \"value count\"; print p with\n"
+       "its standard error and 95% interval, Fisher's alpha, the log-likelihood,\n"
+       "and the chi-square test of the fitted law",
+       run_fit},
   };
   return table;
 }
@@ -68,20 +82,21 @@ void print_help() {
     for (const char ch : help) {
       indented += ch;
       if (ch == '\n') {
-        indented += "          ";
+        indented += "            ";
       }
     }
-    text += "  " + std::string(c.name) + std::string(8 - std::strlen(c.name), ' ') + indented + "\n";
+    text += "  " + std::string(c.name) + std::string(10 - std::strlen(c.name), ' ') + indented + "\n";
   }
   text +=
       "\n"
-      "P is a number with 0 < P < 1.  N, K and S are whole numbers, in digits or in\n"
-      "exact scientific notation (1e7); K is at most 4294967295.  Draws come from\n"
+      "P is a number with 0 < P < 1, U and A numbers from 0 to 1.  N, K and S are\n"
+      "whole numbers, in digits or in exact scientific notation (1e7); K is at most\n"
+      "4294967295.  Quantiles beyond it are 4294967295.  Draws come from\n"
       "std::mt19937_64 seeded with S, or with a random seed that check prints first;\n"
       "the same seed repeats the same draws.\n"
       "\n"
       "Exit status: 0 on success, 1 when a write fails or a test rejects at --alpha,\n"
-      "2 on bad usage or bad input.\n";
+      "2 on bad usage or bad input (for fit, one line naming the line and the token).\n";
   std::fputs(text.c_str(), stdout);
 }
 

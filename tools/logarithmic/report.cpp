@@ -54,7 +54,7 @@ std::string bar(double observed, double expected, double scale, std::size_t widt
 }
 
 // Why there is no test, when there is none.
-std::string no_test_reason(const qor::tools::logarithmic_fit& fit) {
+std::string no_test_reason(const qor::tools::logarithmic_bins& fit) {
   const double beyond_one = fit.probability_above(1);
   const double at_one = 1.0 - beyond_one;
   const double most_draws = 0x1p64;
@@ -77,7 +77,7 @@ void alpha_option::declare(arguments& args) {
   });
 }
 
-int print_goodness_of_fit(const qor::tools::logarithmic_fit& fit, const alpha_option& alpha) {
+int print_goodness_of_fit(const qor::tools::logarithmic_bins& fit, const alpha_option& alpha) {
   const double n = static_cast<double>(fit.total());
   const auto& bins = fit.bins();
   // Bars are scaled to the largest bin of single values of k, not to the

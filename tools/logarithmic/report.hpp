@@ -20,7 +20,7 @@ struct alpha_option {
 // Prints the table of bins, the statistic and a one-line verdict.  Returns
 // exit_failure when --alpha was given and the test rejects at that level,
 // else exit_ok.
-int print_goodness_of_fit(const qor::tools::logarithmic_fit& fit, const alpha_option& alpha);
+int print_goodness_of_fit(const qor::tools::logarithmic_bins& fit, const alpha_option& alpha);
 
 }  // namespace qor::cli
 

@@ -1,0 +1,602 @@
+// The logarithmic distribution beyond sampling: log-probability, both
+// tails, quantiles, moments, entropy and the fit of p.  One implementation,
+// behind the C functions of qor_randist.h and the C++ free functions of
+// qor/logarithmic_distribution.hpp.
+//
+// With L = -log(1 - p) = sum_{j>=1} p^j / j, the upper tail is
+//
+//   P(X > k) = T(k) / L,   T(k) = sum_{j>k} p^j / j = p^a Phi(a),   a = k + 1,
+//
+// where Phi(a) = sum_{i>=0} p^i / (a + i) is the Lerch transcendent.  Phi
+// never underflows, so log P(X > k) = a log p + log Phi(a) - log L stays
+// finite far beyond the range of doubles.  Phi is summed directly for
+// p < 1/2 (at most 66 terms, a ratio of p between them) and by the
+// Euler-Maclaurin formula for p >= 1/2, where with eps = -log p
+//
+//   sum_{j>=b} e^(-eps j) / j = E1(eps b) + f(b) / 2 - sum_m B_2m / (2m)! f^(2m-1)(b),
+//
+// f(x) = e^(-eps x) / x, after a direct sum up to b = 16.  The Bernoulli
+// terms fall like (eps / 2 pi)^2m and (2m / 2 pi b)^2m, so twelve of them
+// reach the 64 bits of long double for eps <= log 2.  The cost is bounded in
+// k and in 1 / (1 - p).  The entropy needs sum_k p^k log(k) / k in the same
+// two ways; its integral is a derivative of the generalized exponential
+// integral E_s with respect to s.
+//
+// Everything is evaluated in long double and rounded to double once.  On
+// x86-64 that carries 64 bits, 11 more than the result: the cancellations
+// that remain (1 - P(X > k) for the cdf, E1 near its zero crossing of
+// -gamma - log y) cost fewer than those 11.  Where long double is double
+// (some ABIs) the same code runs with a few ulps more error.
+#ifndef QOR_DETAIL_LOGARITHMIC_FUNCTIONS_HPP
+#define QOR_DETAIL_LOGARITHMIC_FUNCTIONS_HPP
+
+#include "qor/detail/requirements.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace qor::detail::logarithmic {
+
+using real = long double;
+
+constexpr real euler_gamma = 0x9.3c467e37db0c7a5p-4L;
+constexpr real pi_squared_over_12 = 0xd.28d3312983e9918p-4L;
+constexpr real tiny_relative = 0x1p-66L;  // a series stops below this share of its sum
+
+// 0 < p < 1, tested quietly: a NaN raises nothing.
+inline bool valid_p(double p) noexcept { return std::isgreater(p, 0.0) && std::isless(p, 1.0); }
+
+// L = -log(1 - p).  log1p keeps the relative precision of small p.
+inline real log_reciprocal_complement(real p) noexcept { return -std::log1p(-p); }
+
+// L - p = sum_{j>=2} p^j / j.  Below 1/16 by its series, in Horner form
+// (18 terms reach 2^-66 of the sum); above, -log1p(-p) - p loses at most
+// log2(2 / p) < 6 of the 64 bits.
+inline real log_reciprocal_complement_minus_p(real p) noexcept {
+  if (p < 0.0625L) {
+    real s = 0.0L;
+    for (int j = 20; j >= 2; --j) {
+      s = s * p + 1.0L / static_cast<real>(j);
+    }
+    return s * p * p;
+  }
+  return -std::log1p(-p) - p;
+}
+
+// eps = -log p, from 1 - p, which is exact in binary for p >= 1/2.
+inline real minus_log(real p) noexcept { return p >= 0.5L ? -std::log1p(p - 1.0L) : -std::log(p); }
+
+// B_2m / (2m) and B_2m, m = 1 .. 12.
+constexpr real bernoulli_over_index[12] = {
+    1.0L / 12, -1.0L / 120, 1.0L / 252, -1.0L / 240, 1.0L / 132, -691.0L / 32760,
+    1.0L / 12, -3617.0L / 8160, 43867.0L / 14364, -174611.0L / 6600, 77683.0L / 276, -236364091.0L / 65520};
+constexpr real bernoulli[12] = {
+    1.0L / 6,         -1.0L / 30,          1.0L / 42,           -1.0L / 30,  5.0L / 66,         -691.0L / 2730,
+    7.0L / 6,         -3617.0L / 510,      43867.0L / 798,      -174611.0L / 330, 854513.0L / 138, -236364091.0L / 2730};
+
+// 1 / n for n = 0 .. 25 (index 0 unused), so that the coefficient
+// recurrences multiply where they would divide.
+struct reciprocal_table {
+  real of[26];
+  constexpr reciprocal_table() : of() {
+    for (int n = 1; n < 26; ++n) {
+      of[n] = 1.0L / static_cast<real>(n);
+    }
+  }
+};
+constexpr reciprocal_table reciprocal{};
+
+// Depth of the continued fraction of E_s(y) for 64 bits, measured against
+// quad precision: 73 at y = 2, 39 at y = 4, 14 at y = 16.
+inline int fraction_depth(real y) noexcept { return 8 + static_cast<int>(150.0L / y); }
+
+// e^y E1(y), y > 0.  For y <= 2 the series -gamma - log y + sum_n (-1)^(n+1)
+// y^n / (n n!), whose terms cancel to no less than 2^-6 of their size (at
+// y = 4 it would be 2^-10, too many of the 11 spare bits); above, the
+// continued fraction 1 / (y + 1 - 1 / (y + 3 - 4 / (y + 5 - ...))) from
+// its tail up.
+inline real scaled_e1(real y) noexcept {
+  if (y <= 2.0L) {
+    real term = 1.0L;  // y^n / n!
+    real sum = 0.0L;
+    for (int n = 1; n < 80; ++n) {
+      term *= y / static_cast<real>(n);
+      const real t = term / static_cast<real>(n);
+      sum += (n % 2 != 0) ? t : -t;
+      if (t < tiny_relative) {
+        break;
+      }
+    }
+    return std::exp(y) * (sum - euler_gamma - std::log(y));
+  }
+  const int depth = fraction_depth(y);
+  real t = y + static_cast<real>(2 * depth + 1);
+  for (int n = depth; n >= 1; --n) {
+    const real nn = static_cast<real>(n);
+    t = y + static_cast<real>(2 * n - 1) - nn * nn / t;
+  }
+  return 1.0L / t;
+}
+
+// e^y E1(y) and e^y K(y), K(y) = int_1^inf e^(-y u) log(u) / u du = -dE_s(y)/ds
+// at s = 1.  For y <= 2 the series K = (log y + gamma)^2 / 2 + pi^2 / 12 -
+// sum_n (-1)^(n+1) y^n / (n^2 n!); above, the continued fraction of E_s,
+// 1 / (y + s - 1 s / (y + s + 2 - 2 (s + 1) / (y + s + 4 - ...))), carried
+// with its derivative in s.
+struct e1_and_k {
+  real e1;
+  real k;
+};
+inline e1_and_k scaled_e1_and_k(real y) noexcept {
+  if (y <= 2.0L) {
+    real term = 1.0L;
+    real sum = 0.0L;
+    for (int n = 1; n < 80; ++n) {
+      term *= y / static_cast<real>(n);
+      const real t = term / (static_cast<real>(n) * static_cast<real>(n));
+      sum += (n % 2 != 0) ? t : -t;
+      if (t < tiny_relative) {
+        break;
+      }
+    }
+    const real g = std::log(y) + euler_gamma;
+    return {scaled_e1(y), std::exp(y) * (0.5L * g * g + pi_squared_over_12 - sum)};
+  }
+  const int depth = fraction_depth(y) + 8;
+  real t = y + static_cast<real>(2 * depth + 1);
+  real dt = 1.0L;  // dt/ds
+  for (int n = depth; n >= 1; --n) {
+    const real nn = static_cast<real>(n);
+    const real a = -nn * nn;  // -n (s + n - 1) at s = 1, derivative -n
+    const real q = a / t;
+    dt = 1.0L + (-nn - q * dt) / t;
+    t = y + static_cast<real>(2 * n - 1) + q;
+  }
+  return {1.0L / t, dt / (t * t)};
+}
+
+// Phi(a) with T(a) = p^a Phi(a), and the slope d log T / da, for real a >= 1.
+struct tail_value {
+  real phi;
+  real slope;
+};
+
+// Taylor coefficients of e^(-eps (x - b)) / x at x = b, by
+// x f = e^(-eps (x - b)):  b c_n + c_(n-1) = (-eps)^n / n!.
+struct euler_maclaurin_terms {
+  real correction;  // f(b) / 2 - sum_m B_2m / (2m) c_(2m-1)
+  real slope;       // -c_0 + c_1 / 2 - sum_m B_2m c_2m: e^(eps b) dT/db minus nothing
+};
+inline euler_maclaurin_terms reciprocal_terms(real b, real eps) noexcept {
+  const real inv_b = 1.0L / b;
+  real c = inv_b;
+  real e = 1.0L;
+  real correction = 0.5L * c;
+  real slope = -c;
+  for (int n = 1; n <= 24; ++n) {
+    e *= -eps * reciprocal.of[n];
+    c = (e - c) * inv_b;
+    if (n == 1) {
+      slope += 0.5L * c;
+    }
+    if (n % 2 != 0) {
+      correction -= bernoulli_over_index[(n - 1) / 2] * c;
+    } else {
+      slope -= bernoulli[n / 2 - 1] * c;
+    }
+  }
+  return {correction, slope};
+}
+
+constexpr real euler_maclaurin_start = 16.0L;
+
+inline tail_value scaled_tail(real a, real p, real eps) noexcept {
+  real phi = 0.0L;
+  real dphi = 0.0L;  // -sum p^i / (a + i)^2
+  real power = 1.0L;
+  if (p < 0.5L) {
+    for (int i = 0; i < 200; ++i) {
+      const real inv = 1.0L / (a + static_cast<real>(i));
+      const real term = power * inv;
+      phi += term;
+      dphi -= term * inv;
+      if (term < tiny_relative * phi) {
+        break;
+      }
+      power *= p;
+    }
+    return {phi, -eps + dphi / phi};
+  }
+  real b = a;
+  while (b < euler_maclaurin_start) {
+    const real inv = 1.0L / b;
+    phi += power * inv;
+    dphi -= power * inv * inv;
+    power *= p;
+    b += 1.0L;
+  }
+  const real head = phi;
+  const euler_maclaurin_terms em = reciprocal_terms(b, eps);
+  phi += power * (scaled_e1(eps * b) + em.correction);
+  // dT/da = p^a (-eps head + dphi + power * e^(eps b) dT/db)
+  return {phi, (-eps * head + dphi + power * em.slope) / phi};
+}
+
+// log T(k) = log(L P(X > k)), k >= 1, p valid, eps = -log p.
+inline real tail_sum_log(real k, real p, real eps) noexcept {
+  const real a = k + 1.0L;
+  return -eps * a + std::log(scaled_tail(a, p, eps).phi);
+}
+
+// E1(y) - (-gamma - log y) = sum_{n>=1} (-1)^(n+1) y^n / (n n!), y <= 1.
+inline real ein(real y) noexcept {
+  real term = 1.0L;
+  real sum = 0.0L;
+  for (int n = 1; n < 26; ++n) {
+    term *= y * reciprocal.of[n];
+    const real t = term * reciprocal.of[n];
+    sum += (n % 2 != 0) ? t : -t;
+    if (t < tiny_relative) {
+      break;
+    }
+  }
+  return sum;
+}
+
+// Below 2^53 a double holds k + 1 exactly, and double pow and log1p, each
+// within an ulp, serve the upper tail; beyond (64-bit k in C++, with p
+// within 1e-13 of 1) long double does.
+constexpr real exact_in_double = 0x1p53L;
+
+// P(X > k) = p^a Phi(a) / L within a few ulps: p^a and L in double, Phi
+// (whose relative sensitivity to eps is at most 1) from a double eps.
+inline real sf_value(real k, double p) noexcept {
+  const real a = k + 1.0L;
+  if (k >= exact_in_double) {
+    const real P = p;
+    const real eps = minus_log(P);
+    return std::exp(-eps * a + std::log(scaled_tail(a, P, eps).phi / log_reciprocal_complement(P)));
+  }
+  const double eps = p >= 0.5 ? -std::log1p(p - 1.0) : 0.0;  // only Euler-Maclaurin needs eps
+  // p^a / L as p^k (p / L): p / L is near 1 and p^k underflows only where
+  // P(X > k) does.
+  const real power = std::pow(p, static_cast<double>(k));
+  return power * (static_cast<real>(p) / static_cast<real>(-std::log1p(-p))) * scaled_tail(a, p, eps).phi;
+}
+
+inline real sf(real k, double p) noexcept { return sf_value(k, p); }
+
+// P(X <= k).  Where P(X > k) <= 1/2 this is 1 - P(X > k).  Above, the head
+// S(k) = sum_{j<=k} p^j / j is summed for itself: p^j directly to k = 15,
+// and beyond (where p >= 1/2 and y = eps (k + 1) <= 1) as
+//   S(k) = S(15) + E1(16 eps) - E1(y) + Euler-Maclaurin terms at 16 and at k + 1,
+// with E1(16 eps) - E1(y) = log((k + 1) / 16) + Ein(16 eps) - Ein(y): no
+// term cancels, where 1 - P(X > k) would lose up to 6 bits.
+inline real cdf(real k, double p) noexcept {
+  const real upper = sf_value(k, p);
+  if (upper <= 0.5L) {
+    return 1.0L - upper;
+  }
+  const real P = p;
+  const double eps = p >= 0.5 ? -std::log1p(p - 1.0) : -std::log(p);
+  const real a = k + 1.0L;
+  const real y = static_cast<real>(eps) * a;
+  if (k >= exact_in_double || (k >= 16.0L && (p < 0.5 || y > 1.0L))) {
+    return 1.0L - upper;  // not reached for p < 1/2 or y > 1, where P(X > k) < 1/2
+  }
+  real head = 0.0L;
+  real power = 1.0L;
+  const int direct = k < 16.0L ? static_cast<int>(k) : 15;
+  for (int j = 1; j <= direct; ++j) {
+    power *= P;
+    head += power * reciprocal.of[j];
+  }
+  if (k >= 16.0L) {
+    const real b = 16.0L;
+    const real from_b = reciprocal_terms(b, eps).correction * static_cast<real>(std::exp(-16.0 * eps));
+    const real from_a = reciprocal_terms(a, eps).correction * static_cast<real>(std::exp(-static_cast<double>(y)));
+    head += static_cast<real>(std::log(static_cast<double>(a / b))) + ein(b * static_cast<real>(eps)) - ein(y) +
+            from_b - from_a;
+  }
+  return head / static_cast<real>(-std::log1p(-p));
+}
+
+inline real logsf(real k, double p) noexcept {
+  const real P = p;
+  const real eps = minus_log(P);
+  const real a = k + 1.0L;
+  return -eps * a + std::log(scaled_tail(a, P, eps).phi / log_reciprocal_complement(P));
+}
+
+// log P(k) = (k - 1) log p - log k - log(L / p): three terms of one sign,
+// with log(L / p) = log1p((L - p) / p) exact for small p.
+inline real logpdf(real k, double p) noexcept {
+  const real P = p;
+  return -(k - 1.0L) * minus_log(P) - std::log(k) - std::log1p(log_reciprocal_complement_minus_p(P) / P);
+}
+
+// The smallest k in [1, kmax] with log T(k) <= target, T(k) = L P(X > k),
+// or kmax when there is none.  Newton on the convex, decreasing log T(a - 1)
+// in the real a = k + 1, from a start near the root, then a check of the
+// integers on either side.
+inline real smallest_k_with_tail_log_at_most(real target, real p, real kmax) noexcept {
+  const real eps = minus_log(p);
+  if (tail_sum_log(kmax, p, eps) > target) {
+    return kmax;
+  }
+  if (tail_sum_log(1.0L, p, eps) <= target) {
+    return 1.0L;
+  }
+  // Start: T(a) is near E1(eps a) when p is near 1, near p^a / ((1 - p) a)
+  // when p is small; both are solved roughly for a.
+  real a;
+  if (p >= 0.5L) {
+    const real e = std::exp(target);
+    real y;
+    if (e > 1.0L) {
+      y = std::exp(-euler_gamma - e);
+    } else {
+      y = -target;
+      for (int i = 0; i < 3; ++i) {
+        y = -target - std::log(y + 1.0L);
+      }
+    }
+    a = y / eps;
+  } else {
+    const real rhs = -target - std::log1p(-p);
+    a = rhs / eps;
+    for (int i = 0; i < 3; ++i) {
+      a = (rhs - std::log(a > 1.0L ? a : 1.0L)) / eps;
+    }
+  }
+  // Newton's steps need only locate the root within a unit: the logarithm
+  // of Phi in double does.
+  const real lo = 2.0L;
+  const real hi = kmax + 1.0L;
+  for (int i = 0; i < 60; ++i) {
+    a = a < lo ? lo : (a > hi ? hi : a);
+    const tail_value t = scaled_tail(a, p, eps);
+    const real g = -eps * a + static_cast<real>(std::log(static_cast<double>(t.phi))) - target;
+    const real step = g / t.slope;  // slope < 0
+    a -= step;
+    if (std::fabs(step) < 0.25L) {
+      break;
+    }
+  }
+  real k = std::ceil(a - 1.0L);
+  k = k < 1.0L ? 1.0L : (k > kmax ? kmax : k);
+  while (k < kmax && tail_sum_log(k, p, eps) > target) {
+    k += 1.0L;
+  }
+  while (k > 1.0L && tail_sum_log(k - 1.0L, p, eps) <= target) {
+    k -= 1.0L;
+  }
+  return k;
+}
+
+// The smallest k >= 1 with P(X > k) <= s; s = 0 and answers beyond kmax
+// give kmax; NaN p, p outside (0, 1), s NaN or outside [0, 1] give 0.
+inline real quantile_sf(double s, double p, real kmax) noexcept {
+  if (!valid_p(p) || !(std::isgreaterequal(s, 0.0) && std::islessequal(s, 1.0))) {
+    return 0.0L;
+  }
+  if (!std::isgreater(s, 0.0)) {
+    return kmax;
+  }
+  const real P = p;
+  return smallest_k_with_tail_log_at_most(std::log(static_cast<real>(s)) + std::log(log_reciprocal_complement(P)), P,
+                                          kmax);
+}
+
+// The smallest k with P(X <= k) >= u, that is P(X > k) <= 1 - u; 1 - u is
+// exact in long double wherever the answer is above 1.
+inline real quantile(double u, double p, real kmax) noexcept {
+  if (!valid_p(p) || !(std::isgreaterequal(u, 0.0) && std::islessequal(u, 1.0))) {
+    return 0.0L;
+  }
+  if (!std::isless(u, 1.0)) {
+    return kmax;
+  }
+  const real P = p;
+  const real L = log_reciprocal_complement(P);
+  if (static_cast<real>(u) <= P / L) {  // P(X <= 1) = p / L
+    return 1.0L;
+  }
+  return smallest_k_with_tail_log_at_most(std::log(1.0L - static_cast<real>(u)) + std::log(L), P, kmax);
+}
+
+// Moments from r = p / L and d = 1 - r = (L - p) / L, which keeps the
+// relative precision of the small central moments at small p:
+//   mean = r / (1 - p),  variance = r d / (1 - p)^2,
+//   skewness = (p - d + 2 d^2) / (sqrt(r) d^(3/2)),
+//   excess kurtosis = (p^2 + d (1 + 4 p) - 3 d^2 + 3 d^3) / (r d^2) - 3.
+struct moment_parts {
+  real p, w, r, d;
+};
+inline moment_parts parts(double p) noexcept {
+  const real P = p;
+  const real L = log_reciprocal_complement(P);
+  return {P, 1.0L - P, P / L, log_reciprocal_complement_minus_p(P) / L};
+}
+inline real mean(double p) noexcept {
+  const moment_parts m = parts(p);
+  return m.r / m.w;
+}
+inline real variance(double p) noexcept {
+  const moment_parts m = parts(p);
+  return m.r * m.d / (m.w * m.w);
+}
+inline real skewness(double p) noexcept {
+  const moment_parts m = parts(p);
+  return (m.p - m.d + 2.0L * m.d * m.d) / (std::sqrt(m.r) * m.d * std::sqrt(m.d));
+}
+inline real kurtosis_excess(double p) noexcept {
+  const moment_parts m = parts(p);
+  const real d = m.d;
+  return (m.p * m.p + d * (1.0L + 4.0L * m.p) + d * d * (3.0L * d - 3.0L)) / (m.r * d * d) - 3.0L;
+}
+
+constexpr real log_of[73] = {
+    0.0L, 0.0L,
+    0xb.17217f7d1cf79acp-4L, 0x8.c9f53d5681854bbp-3L, 0xb.17217f7d1cf79acp-3L, 0xc.e020fbf6c699b58p-3L,
+    0xe.5585fd151001191p-3L, 0xf.913957192d2baa3p-3L, 0x8.51591f9dd5b9b41p-2L, 0x8.c9f53d5681854bbp-2L,
+    0x9.35d8dddaaa8ac17p-2L, 0x9.9771dbbf9ba5dbep-2L, 0x9.f08b5e69cf3e734p-2L, 0xa.42821598c6287f4p-2L,
+    0xa.8e650b6bddd3bbdp-2L, 0xa.d50b1ca6a40f80ap-2L, 0xb.17217f7d1cf79acp-2L, 0xb.5535e0fd3fbce78p-2L,
+    0xb.8fbd9d35c8c3326p-2L, 0xb.c71b0302599639p-2L, 0xb.fba13db9f1c8a82p-2L, 0xc.2d974a37d7587afp-2L,
+    0xc.5d3a3b9ee2e3c29p-2L, 0xc.8abefee8d9f8049p-2L, 0xc.b653be49167c59fp-2L, 0xc.e020fbf6c699b58p-2L,
+    0xd.084a75780d6665fp-2L, 0xd.2eefdc01c247f19p-2L, 0xd.542d6b4b2511a28p-2L, 0xd.781c65e6ff0f5ebp-2L,
+    0xd.9ad37c85eb4d675p-2L, 0xd.bc67244895acf89p-2L, 0xd.dce9df5c6435817p-2L, 0xd.fc6c7a6adc6881cp-2L,
+    0xe.1afe40dc86face3p-2L, 0xe.38ad2987f9e2afep-2L, 0xe.5585fd151001191p-2L, 0xe.7194771d63de9bdp-2L,
+    0xe.8ce362e1a0d41fbp-2L, 0xe.a77cb44406eb252p-2L, 0xe.c1699d9939068edp-2L, 0xe.dab2a2c75626d5dp-2L,
+    0xe.f35faa171e9661ap-2L, 0xf.0b780b0a76088b3p-2L, 0xf.23029b7e2a21a94p-2L, 0xf.3a05bb51e4d2267p-2L,
+    0xf.50875ec82135eb4p-2L, 0xf.668d17c8785b2ccp-2L, 0xf.7c1c1e285dba409p-2L, 0xf.913957192d2baa3p-2L,
+    0xf.a5e95bd60dd79c3p-2L, 0xf.ba307fa8807f8d6p-2L, 0xf.ce12d55754a44cap-2L, 0xf.e19434111e555a4p-2L,
+    0xf.f4b83be10985d84p-2L, 0x8.03c12cdd7f795b5p-1L, 0x8.0cfae5953627c49p-1L, 0x8.160ad0d6cd2c6f7p-1L,
+    0x8.1ef262e32326a2bp-1L, 0x8.27b2fce394bc5b5p-1L, 0x8.304dee329945a7p-1L, 0x8.38c47589360670ep-1L,
+    0x8.4117c213ee756fap-1L, 0x8.4948f4718c0d907p-1L, 0x8.51591f9dd5b9b41p-1L, 0x8.594949ca14baadp-1L,
+    0x8.611a6d2511d3343p-1L, 0x8.68cd78940896b05p-1L, 0x8.7063505de71c5a7p-1L, 0x8.77dcceca0d5d553p-1L,
+    0x8.7f3ac4b3a0904b4p-1L, 0x8.867dfa126b647adp-1L, 0x8.8da72e7a2b9f7fep-1L,
+};
+
+// G = sum_{k>=2} p^k log(k) / k.  Directly for p < 1/2; above, directly to
+// k = 15 and by Euler-Maclaurin from b = 16 on f(x) = e^(-eps x) log(x) / x,
+// whose integral is e^(-eps b) (log(b) e^y E1(y) + e^y K(y)), y = eps b.
+inline real sum_log_k_over_k(real p, real eps) noexcept {
+  real sum = 0.0L;
+  real power = p;
+  if (p < 0.5L) {
+    for (int k = 2; k < 73; ++k) {
+      power *= p;
+      const real term = power * log_of[k] / static_cast<real>(k);
+      sum += term;
+      if (term < tiny_relative * sum) {
+        break;
+      }
+    }
+    return sum;
+  }
+  for (int k = 2; k < 16; ++k) {
+    power *= p;
+    sum += power * log_of[k] / static_cast<real>(k);
+  }
+  power *= p;  // p^16
+  const real b = 16.0L;
+  const real log_b = log_of[16];
+  // Coefficients: c for e^(-eps (x - b)) / x as above; g for
+  // e^(-eps (x - b)) log x, from g' = -eps g + c; h for their quotient by x,
+  // from b h_n + h_(n-1) = g_n.
+  const real inv_b = 1.0L / b;
+  real c = inv_b;
+  real e = 1.0L;
+  real g = log_b;
+  real h = log_b * inv_b;
+  real correction = 0.5L * h;
+  for (int n = 1; n <= 24; ++n) {
+    g = (-eps * g + c) * reciprocal.of[n];  // g_n from g_(n-1), c_(n-1)
+    e *= -eps * reciprocal.of[n];
+    c = (e - c) * inv_b;
+    h = (g - h) * inv_b;
+    if (n % 2 != 0) {
+      correction -= bernoulli_over_index[(n - 1) / 2] * h;
+    }
+  }
+  const e1_and_k ek = scaled_e1_and_k(eps * b);
+  return sum + power * (log_b * ek.e1 + ek.k + correction);
+}
+
+// H = -sum P(k) log P(k) = log(L / p) + eps (mean - 1) + G / L, with
+// mean - 1 = (p - d) / (1 - p): three terms of one sign.
+inline real entropy(double p) noexcept {
+  const moment_parts m = parts(p);
+  const real L = log_reciprocal_complement(m.p);
+  const real eps = minus_log(m.p);
+  return std::log1p(log_reciprocal_complement_minus_p(m.p) / m.p) + eps * (m.p - m.d) / m.w +
+         sum_log_k_over_k(m.p, eps) / L;
+}
+
+// The p whose mean is m: with t = -log(1 - p) the mean is (e^t - 1) / t, so
+// phi(t) = (e^t - 1) / t - 1 = m - 1, an increasing convex function of t,
+// solved by Newton's method (monotone from above) from a start by its
+// series (small m - 1) or by t = log(m t) (large m).
+inline real fit_phi(real t, real& slope) noexcept {
+  if (t < 0.0625L) {
+    // phi = sum_{n>=1} t^n / (n+1)!, phi' = sum_{n>=1} n t^(n-1) / (n+1)!;
+    // fourteen terms reach 2^-66 of the sum.
+    real s = 0.0L;
+    real ds = 0.0L;
+    real power = 1.0L;      // t^(n-1)
+    real factorial = 1.0L;  // (n+1)!
+    for (int n = 1; n <= 14; ++n) {
+      factorial *= static_cast<real>(n + 1);
+      ds += static_cast<real>(n) * power / factorial;
+      power *= t;
+      s += power / factorial;
+    }
+    slope = ds;
+    return s;
+  }
+  const real em1 = std::expm1(t);
+  slope = ((t - 1.0L) * em1 + t) / (t * t);
+  return em1 / t - 1.0L;
+}
+
+inline real fit(double mean_value) noexcept {
+  if (std::isnan(mean_value) || std::isless(mean_value, 1.0)) {
+    return std::numeric_limits<real>::quiet_NaN();
+  }
+  if (std::isinf(mean_value)) {
+    return 1.0L;
+  }
+  const real m = mean_value;
+  const real d = m - 1.0L;
+  if (!(d > 0.0L)) {
+    return 0.0L;
+  }
+  real t;
+  if (d < 0.5L) {
+    t = 2.0L * d - (4.0L / 3.0L) * d * d;  // inverse series of phi = t/2 + t^2/6 + ...
+  } else {
+    t = std::log(m);
+    for (int i = 0; i < 4; ++i) {
+      t = std::log(m * t + 1.0L);
+    }
+  }
+  // Newton's method in double to about an ulp, then in long double, where
+  // one or two steps reach its precision.
+  double td = static_cast<double>(t);
+  const double dd = static_cast<double>(d);
+  for (int i = 0; i < 100; ++i) {
+    double slope;
+    double phi;
+    if (td < 0.0625) {
+      real ls;
+      phi = static_cast<double>(fit_phi(td, ls));
+      slope = static_cast<double>(ls);
+    } else {
+      const double em1 = std::expm1(td);
+      slope = ((td - 1.0) * em1 + td) / (td * td);
+      phi = em1 / td - 1.0;
+    }
+    const double step = (phi - dd) / slope;
+    const double next = td - step;
+    td = next > 0.0 ? next : 0.5 * td;
+    if (std::fabs(step) <= td * 0x1p-50) {
+      break;
+    }
+  }
+  t = td;
+  for (int i = 0; i < 4; ++i) {
+    real slope;
+    const real step = (fit_phi(t, slope) - d) / slope;
+    t -= step;
+    if (std::fabs(step) <= t * 0x1p-62L) {
+      break;
+    }
+  }
+  return -std::expm1(-t);
+}
+
+}  // namespace qor::detail::logarithmic
+
+#endif  // QOR_DETAIL_LOGARITHMIC_FUNCTIONS_HPP

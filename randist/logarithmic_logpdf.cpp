@@ -1,0 +1,19 @@
+// log P(k) = (k - 1) log p - log k - log(L / p), a sum of three terms of one
+// sign, each to long double precision: within an ulp, and finite where P(k)
+// underflows (k = 4294967295, p = 1/2 gives -2.98e9).
+#include <limits>
+
+#include "qor/detail/logarithmic_functions.hpp"
+#include "qor_randist.h"
+
+namespace logarithmic = qor::detail::logarithmic;
+
+extern "C" double qor_ran_logarithmic_logpdf(const unsigned int k, const double p) {
+  if (!logarithmic::valid_p(p)) {
+    return std::numeric_limits<double>::quiet_NaN();
+  }
+  if (k == 0) {
+    return -std::numeric_limits<double>::infinity();
+  }
+  return static_cast<double>(logarithmic::logpdf(k, p));
+}

@@ -1,0 +1,24 @@
+// Mean, variance, skewness and excess kurtosis in closed forms of p / L and
+// (L - p) / L, which keep their relative precision as p tends to 0, where
+// the textbook forms cancel.
+#include <limits>
+
+#include "qor/detail/logarithmic_functions.hpp"
+#include "qor_randist.h"
+
+namespace logarithmic = qor::detail::logarithmic;
+
+namespace {
+template <class F>
+double moment(const double p, F f) {
+  return logarithmic::valid_p(p) ? static_cast<double>(f(p)) : std::numeric_limits<double>::quiet_NaN();
+}
+}  // namespace
+
+extern "C" double qor_ran_logarithmic_mean(const double p) { return moment(p, logarithmic::mean); }
+extern "C" double qor_ran_logarithmic_variance(const double p) { return moment(p, logarithmic::variance); }
+extern "C" double qor_ran_logarithmic_skewness(const double p) { return moment(p, logarithmic::skewness); }
+extern "C" double qor_ran_logarithmic_kurtosis_excess(const double p) {
+  return moment(p, logarithmic::kurtosis_excess);
+}
+extern "C" double qor_ran_logarithmic_entropy(const double p) { return moment(p, logarithmic::entropy); }
