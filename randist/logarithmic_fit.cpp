@@ -7,4 +7,6 @@
 
 namespace logarithmic = qor::detail::logarithmic;
 
-extern "C" double qor_ran_logarithmic_fit(const double mean) { return static_cast<double>(logarithmic::fit(mean)); }
+extern "C" double qor_ran_logarithmic_fit(const double mean) {
+  return static_cast<double>(logarithmic::fit(mean));
+}

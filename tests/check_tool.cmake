@@ -1,4 +1,5 @@
 # Runs the command-line tool TOOL on good and bad input.
+cmake_policy(SET CMP0007 NEW)  # keep empty list elements: an empty input is a case
 
 function(expect_run name code out_regex err_regex)
   execute_process(COMMAND ${TOOL} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -99,3 +100,62 @@ expect_rejected(no_subcommand "missing subcommand")
 expect_rejected(missing_p "missing P" sample)
 expect_rejected(missing_value "missing value after '--count'" sample 0.5 --count)
 expect_rejected(stray_argument "unexpected argument 'extra'" sample 0.5 extra)
+
+# The distribution's functions.
+expect_run(cdf 0 "^1 0\\.72134752044448169 0\\.27865247955551831\n2 0\\.90168440055560217 0\\.098315599444397869\n$" "^$"
+           cdf 0.5 --kmax 2)
+# P(X > 1000) at p = 1/2 is 1.34e-304: the upper tail keeps its precision.
+expect_run(cdf_far_tail 0 "\n1000 1 1\\.3[0-9]*e-304\n$" "^$" cdf 0.5 --kmax 1000)
+expect_run(quantile 0 "^0\\.5 1\n0\\.99 5\n1 4294967295\n0 1\n$" "^$" quantile 0.5 0.5 0.99 1 0)
+expect_run(quantile_upper 0 "^1e-300 988\n0 4294967295\n$" "^$" quantile 0.5 1e-300 0 --upper)
+expect_rejected(quantile_outside "invalid U '1.5'" quantile 0.5 1.5)
+expect_rejected(quantile_missing_u "missing U" quantile 0.5)
+expect_run(stats 0 "^p +0\\.9\nmean +3\\.90865033712926[0-9]*\nvariance +23\\.80895591335[0-9]*\nstandard deviation +4\\.879[0-9]*\nskewness +3\\.4753[0-9]*\nexcess kurtosis +18\\.905[0-9]*\nentropy +2\\.1376[0-9]* nats\nmode +1\nmedian +2\nquantile 0\\.99 +24\nquantile 1 - 1e-6 +100\n$"
+           "^$" stats 0.9)
+
+# fit: the round trip from sample, files, counts, and every kind of bad input.
+file(MAKE_DIRECTORY ${WORK_DIR})
+expect_run(sample_for_fit 0 "" "^$" sample 0.99 --count 100000 --seed 7)
+file(WRITE ${WORK_DIR}/sample.txt "${last_output}")
+expect_run(fit 0 "^n 100000, mean 21\\.5[0-9]*\np = 0\\.99[0-9]* ± [0-9.e-]+, 95% interval \\[0\\.98[0-9]*, 0\\.990[0-9]*\\]\nFisher's alpha = [0-9.]+ ± [0-9.]+\nlog-likelihood -[0-9.]+\n\n.*# observed, \\| expected\n.*chi-square [0-9.]+ on 28 degrees of freedom\nconsistent with P\\(k\\)"
+           "^$" fit ${WORK_DIR}/sample.txt)
+file(WRITE ${WORK_DIR}/counts.txt "1 50\n2 20\n\n3 10\n10 3\n")
+expect_run(fit_counts 0 "^n 83, mean 1\\.80722891566265" "^$" fit --counts ${WORK_DIR}/counts.txt)
+file(WRITE ${WORK_DIR}/ones.txt "1 1 1\n1\n")
+expect_run(fit_all_ones 0 "^n 4, mean 1\np = 0 ± 0.*no chi-square test: the fitted p is 0" "^$" fit ${WORK_DIR}/ones.txt)
+expect_rejected(fit_missing_file "cannot open '${WORK_DIR}/absent.txt'" fit ${WORK_DIR}/absent.txt)
+foreach(case "zero;1 2\n0\n;line 2: '0' is not a positive"
+             "negative;1\n2 -3\n;line 2: '-3' is not a positive"
+             "fraction;2.5;line 1: '2.5' is not a positive"
+             "word;1\n\n\nx;line 4: 'x' is not a positive"
+             "beyond_2_64;18446744073709551616;line 1: '18446744073709551616' is not a positive"
+             "empty;;no observations: the input is empty"
+             "blank; \n\t\n;no observations")
+  list(GET case 0 name)
+  list(GET case 1 text)
+  list(GET case 2 message)
+  file(WRITE ${WORK_DIR}/${name}.txt "${text}")
+  expect_rejected(fit_${name} "${message}" fit ${WORK_DIR}/${name}.txt)
+endforeach()
+foreach(case "one_field;1 5\n2\n;line 2: expected \"value count\", found only '2'"
+             "three_fields;1 5 7\n;line 1: expected \"value count\", found a third field '7'"
+             "bad_count;1 x\n;line 1: 'x' is not a count"
+             "zero_value;0 5\n;line 1: '0' is not a value"
+             "no_counts;1 0\n;no observations")
+  list(GET case 0 name)
+  list(GET case 1 text)
+  list(GET case 2 message)
+  file(WRITE ${WORK_DIR}/counts_${name}.txt "${text}")
+  expect_rejected(fit_counts_${name} "${message}" fit --counts ${WORK_DIR}/counts_${name}.txt)
+endforeach()
+# Standard input, as in the README's round trip.
+execute_process(COMMAND ${TOOL} fit INPUT_FILE ${WORK_DIR}/sample.txt RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "^n 100000, mean 21\\.5")
+  message(SEND_ERROR "fit from standard input: status ${rc}\n${out}")
+endif()
+foreach(args "cdf;0.5" "quantile;0.5;0.5" "stats;0.5" "fit;${WORK_DIR}/sample.txt")
+  execute_process(COMMAND ${TOOL} ${args} OUTPUT_FILE /dev/full RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 1 OR NOT err MATCHES "^qor-logarithmic: cannot write to standard output: No space left on device\n$")
+    message(SEND_ERROR "${args} > /dev/full: status ${rc}, stderr '${err}'")
+  endif()
+endforeach()

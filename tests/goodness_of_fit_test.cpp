@@ -39,7 +39,7 @@ TEST(ChiSquareSurvival, MatchesClosedForms) {
   EXPECT_EQ(qor::tools::chi_square_survival(0.0, 3), 1.0);
 }
 
-TEST(LogarithmicFit, RejectsVariatesOfAnotherP) {
+TEST(LogarithmicBins, RejectVariatesOfAnotherP) {
   // Variates with p = 0.5 tested against the law with p = 0.52.
   std::mt19937_64 engine(11);
   const qor::rng_view view(engine);

@@ -211,7 +211,8 @@ double pdf(const logarithmic_distribution<IntType>& d, detail::logarithmic_value
   if (k <= std::numeric_limits<unsigned int>::max() || !detail::logarithmic::valid_p(d.p())) {
     return detail::logarithmic_pdf(static_cast<double>(k), d.p());
   }
-  return static_cast<double>(std::exp(detail::logarithmic::logpdf(static_cast<detail::logarithmic::real>(k), d.p())));
+  return static_cast<double>(
+      std::exp(detail::logarithmic::logpdf(static_cast<detail::logarithmic::real>(k), d.p())));
 }
 
 // log P(k) to within an ulp; -infinity at k = 0.
@@ -221,7 +222,8 @@ double logpdf(const logarithmic_distribution<IntType>& d, detail::logarithmic_va
     return detail::logarithmic_nan();
   }
   return k == 0 ? -std::numeric_limits<double>::infinity()
-                : static_cast<double>(detail::logarithmic::logpdf(static_cast<detail::logarithmic::real>(k), d.p()));
+                : static_cast<double>(
+                      detail::logarithmic::logpdf(static_cast<detail::logarithmic::real>(k), d.p()));
 }
 
 // P(X <= k), to full relative precision.
@@ -231,7 +233,8 @@ double cdf(const logarithmic_distribution<IntType>& d, detail::logarithmic_value
     return detail::logarithmic_nan();
   }
   return k == 0 ? 0.0
-                : static_cast<double>(detail::logarithmic::cdf(static_cast<detail::logarithmic::real>(k), d.p()));
+                : static_cast<double>(
+                      detail::logarithmic::cdf(static_cast<detail::logarithmic::real>(k), d.p()));
 }
 
 // P(X > k), to full relative precision in the far tail.
@@ -240,7 +243,9 @@ double sf(const logarithmic_distribution<IntType>& d, detail::logarithmic_value<
   if (!detail::logarithmic::valid_p(d.p())) {
     return detail::logarithmic_nan();
   }
-  return k == 0 ? 1.0 : static_cast<double>(detail::logarithmic::sf(static_cast<detail::logarithmic::real>(k), d.p()));
+  return k == 0
+             ? 1.0
+             : static_cast<double>(detail::logarithmic::sf(static_cast<detail::logarithmic::real>(k), d.p()));
 }
 
 // log P(X > k), finite where P(X > k) underflows.
@@ -250,7 +255,8 @@ double logsf(const logarithmic_distribution<IntType>& d, detail::logarithmic_val
     return detail::logarithmic_nan();
   }
   return k == 0 ? 0.0
-                : static_cast<double>(detail::logarithmic::logsf(static_cast<detail::logarithmic::real>(k), d.p()));
+                : static_cast<double>(
+                      detail::logarithmic::logsf(static_cast<detail::logarithmic::real>(k), d.p()));
 }
 
 // The smallest k with P(X <= k) >= u; 0 for a NaN p or u outside [0, 1],
@@ -288,8 +294,9 @@ double skewness(const logarithmic_distribution<IntType>& d) {
 
 template <class IntType>
 double kurtosis_excess(const logarithmic_distribution<IntType>& d) {
-  return detail::logarithmic::valid_p(d.p()) ? static_cast<double>(detail::logarithmic::kurtosis_excess(d.p()))
-                                             : detail::logarithmic_nan();
+  return detail::logarithmic::valid_p(d.p())
+             ? static_cast<double>(detail::logarithmic::kurtosis_excess(d.p()))
+             : detail::logarithmic_nan();
 }
 
 // Entropy in nats.
@@ -299,10 +306,10 @@ double entropy(const logarithmic_distribution<IntType>& d) {
                                              : detail::logarithmic_nan();
 }
 
-// P(k) falls with k for every p, so the mode is 1.
+// P(k) falls with k for every p, so the mode is 1; 0 for p outside (0, 1).
 template <class IntType>
-IntType mode(const logarithmic_distribution<IntType>&) {
-  return 1;
+IntType mode(const logarithmic_distribution<IntType>& d) {
+  return detail::logarithmic::valid_p(d.p()) ? 1 : 0;
 }
 
 template <class IntType>

@@ -113,7 +113,8 @@ inline std::optional<logarithmic_fit> fit_from_sums(const logarithmic_sample_sum
 template <class T, class = void>
 struct is_value_count_pair : std::false_type {};
 template <class T>
-struct is_value_count_pair<T, std::void_t<decltype(std::declval<T>().first), decltype(std::declval<T>().second)>>
+struct is_value_count_pair<T,
+                           std::void_t<decltype(std::declval<T>().first), decltype(std::declval<T>().second)>>
     : std::true_type {};
 
 }  // namespace detail
@@ -129,7 +130,8 @@ std::optional<logarithmic_fit> fit_logarithmic(InputIt first, InputIt last) {
       const auto& entry = *first;
       sums.add(entry.first, entry.second);
     } else {
-      static_assert(std::is_integral<value_type>::value, "fit_logarithmic reads integers or (value, count) pairs");
+      static_assert(std::is_integral<value_type>::value,
+                    "fit_logarithmic reads integers or (value, count) pairs");
       sums.add(*first, 1);
     }
   }

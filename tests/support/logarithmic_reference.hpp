@@ -26,7 +26,8 @@ inline double ulps_from(double x, quad exact) {
   if (std::isinf(nearest)) {
     return x == nearest ? 0.0 : std::numeric_limits<double>::infinity();
   }
-  const double ulp = std::nextafter(std::fabs(nearest), std::numeric_limits<double>::infinity()) - std::fabs(nearest);
+  const double ulp =
+      std::nextafter(std::fabs(nearest), std::numeric_limits<double>::infinity()) - std::fabs(nearest);
   return static_cast<double>(fabsq(static_cast<quad>(x) - exact) / static_cast<quad>(ulp));
 }
 

@@ -24,7 +24,8 @@ struct cdf_command {
   int run() const {
     for (std::uint64_t k = 1; k <= kmax && !(k % 4096 == 0 && output_failed()); ++k) {
       const auto kk = static_cast<unsigned>(k);
-      std::printf("%" PRIu64 " %.17g %.17g\n", k, qor_ran_logarithmic_cdf(kk, p), qor_ran_logarithmic_sf(kk, p));
+      std::printf("%" PRIu64 " %.17g %.17g\n", k, qor_ran_logarithmic_cdf(kk, p),
+                  qor_ran_logarithmic_sf(kk, p));
     }
     return exit_ok;
   }

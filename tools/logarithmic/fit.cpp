@@ -66,7 +66,9 @@ class token_reader {
   bool failed() const { return std::ferror(in_) != 0; }
 
  private:
-  static bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+  static bool is_space(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+  }
   int get() {
     if (next_ == end_) {
       end_ = std::fread(buffer_.data(), 1, buffer_.size(), in_);
@@ -120,7 +122,8 @@ struct fit_command {
     alpha.declare(args);
   }
 
-  [[noreturn]] static void bad_input(std::uint64_t line, const std::string& token, const std::string& expected) {
+  [[noreturn]] static void bad_input(std::uint64_t line, const std::string& token,
+                                     const std::string& expected) {
     fail("line " + std::to_string(line) + ": '" + token + "' is not " + expected);
   }
 
@@ -157,7 +160,8 @@ struct fit_command {
         return;
       }
       if (field_count != 2) {
-        fail("line " + std::to_string(field_line) + ": expected \"value count\", found only '" + fields[0] + "'");
+        fail("line " + std::to_string(field_line) + ": expected \"value count\", found only '" + fields[0] +
+             "'");
       }
       std::uint64_t value = 0;
       std::uint64_t times = 0;
@@ -184,7 +188,8 @@ struct fit_command {
         field_line = line;
       }
       if (field_count == 2) {
-        fail("line " + std::to_string(line) + ": expected \"value count\", found a third field '" + token + "'");
+        fail("line " + std::to_string(line) + ": expected \"value count\", found a third field '" + token +
+             "'");
       }
       fields[field_count++] = token;
     }
@@ -210,7 +215,8 @@ struct fit_command {
     return print(*fit, histogram);
   }
 
-  int print(const qor::logarithmic_fit& f, const std::array<std::uint64_t, counted_values + 1>& histogram) const {
+  int print(const qor::logarithmic_fit& f,
+            const std::array<std::uint64_t, counted_values + 1>& histogram) const {
     std::printf("n %" PRIu64 ", mean %.17g\n", f.count, f.mean);
     const double z = 1.959963984540054;  // the 0.975 quantile of the normal law
     const double low = std::fmax(0.0, f.p - z * f.standard_error);

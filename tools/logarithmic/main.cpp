@@ -50,8 +50,9 @@ const std::vector<command>& commands() {
        "print the smallest k with P(X <= k) >= U for each U; with --upper, the\n"
        "smallest k with P(X > k) <= U, exact however small U is",
        run_quantile},
-      {"stats", "print the mean, variance, standard deviation, skewness, excess kurtosis,\n"
-                "entropy, mode, median and the 0.99 and 1 - 1e-6 quantiles",
+      {"stats",
+       "print the mean, variance, standard deviation, skewness, excess kurtosis,\n"
+       "entropy, mode, median and the 0.99 and 1 - 1e-6 quantiles",
        run_stats},
       {"fit",
        "fit p by maximum likelihood to the positive whole numbers in FILE (or\n"

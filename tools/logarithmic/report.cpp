@@ -31,8 +31,8 @@ std::string bin_label(const fit_bin& bin) {
 // for p near 1) is cut and ends in '>'.
 std::string bar(double observed, double expected, double scale, std::size_t width) {
   const auto cells = [&](double x) {
-    return static_cast<std::size_t>(std::min(std::lround(x / scale * static_cast<double>(width)),
-                                             static_cast<long>(width + 1)));
+    return static_cast<std::size_t>(
+        std::min(std::lround(x / scale * static_cast<double>(width)), static_cast<long>(width + 1)));
   };
   const std::size_t mark = cells(expected);
   std::size_t filled = cells(observed);
@@ -60,8 +60,8 @@ std::string no_test_reason(const qor::tools::logarithmic_bins& fit) {
   const double most_draws = 0x1p64;
   if (most_draws * beyond_one < fit.min_expected()) {
     return "no chi-square test: P(X > 1) = " + shortest(beyond_one) +
-           ", so nearly every draw is 1 and no number of draws can expect " +
-           shortest(fit.min_expected()) + " beyond it";
+           ", so nearly every draw is 1 and no number of draws can expect " + shortest(fit.min_expected()) +
+           " beyond it";
   }
   const double needed = std::ceil(fit.min_expected() / std::min(at_one, beyond_one));
   return "no chi-square test: too few draws for two bins that each expect at least " +
@@ -103,8 +103,8 @@ int print_goodness_of_fit(const qor::tools::logarithmic_bins& fit, const alpha_o
   const bool rejected = p_value < alpha.value;
   std::printf("chi-square %.4f on %s\n", fit.chi_square(),
               counted(fit.degrees_of_freedom(), "degree of freedom", "degrees of freedom").c_str());
-  std::printf("%s with P(k) at level %s: chi-square p-value %.4g\n", rejected ? "not consistent" : "consistent",
-              shortest(alpha.value).c_str(), p_value);
+  std::printf("%s with P(k) at level %s: chi-square p-value %.4g\n",
+              rejected ? "not consistent" : "consistent", shortest(alpha.value).c_str(), p_value);
   return rejected && alpha.given ? exit_failure : exit_ok;
 }
 

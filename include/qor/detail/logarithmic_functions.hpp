@@ -69,11 +69,11 @@ inline real minus_log(real p) noexcept { return p >= 0.5L ? -std::log1p(p - 1.0L
 
 // B_2m / (2m) and B_2m, m = 1 .. 12.
 constexpr real bernoulli_over_index[12] = {
-    1.0L / 12, -1.0L / 120, 1.0L / 252, -1.0L / 240, 1.0L / 132, -691.0L / 32760,
+    1.0L / 12, -1.0L / 120,     1.0L / 252,       -1.0L / 240,       1.0L / 132,     -691.0L / 32760,
     1.0L / 12, -3617.0L / 8160, 43867.0L / 14364, -174611.0L / 6600, 77683.0L / 276, -236364091.0L / 65520};
-constexpr real bernoulli[12] = {
-    1.0L / 6,         -1.0L / 30,          1.0L / 42,           -1.0L / 30,  5.0L / 66,         -691.0L / 2730,
-    7.0L / 6,         -3617.0L / 510,      43867.0L / 798,      -174611.0L / 330, 854513.0L / 138, -236364091.0L / 2730};
+constexpr real bernoulli[12] = {1.0L / 6,       -1.0L / 30,       1.0L / 42,       -1.0L / 30,
+                                5.0L / 66,      -691.0L / 2730,   7.0L / 6,        -3617.0L / 510,
+                                43867.0L / 798, -174611.0L / 330, 854513.0L / 138, -236364091.0L / 2730};
 
 // 1 / n for n = 0 .. 25 (index 0 unused), so that the coefficient
 // recurrences multiply where they would divide.
@@ -295,9 +295,10 @@ inline real cdf(real k, double p) noexcept {
   if (k >= 16.0L) {
     const real b = 16.0L;
     const real from_b = reciprocal_terms(b, eps).correction * static_cast<real>(std::exp(-16.0 * eps));
-    const real from_a = reciprocal_terms(a, eps).correction * static_cast<real>(std::exp(-static_cast<double>(y)));
-    head += static_cast<real>(std::log(static_cast<double>(a / b))) + ein(b * static_cast<real>(eps)) - ein(y) +
-            from_b - from_a;
+    const real from_a =
+        reciprocal_terms(a, eps).correction * static_cast<real>(std::exp(-static_cast<double>(y)));
+    head += static_cast<real>(std::log(static_cast<double>(a / b))) + ein(b * static_cast<real>(eps)) -
+            ein(y) + from_b - from_a;
   }
   return head / static_cast<real>(-std::log1p(-p));
 }
@@ -385,8 +386,8 @@ inline real quantile_sf(double s, double p, real kmax) noexcept {
     return kmax;
   }
   const real P = p;
-  return smallest_k_with_tail_log_at_most(std::log(static_cast<real>(s)) + std::log(log_reciprocal_complement(P)), P,
-                                          kmax);
+  return smallest_k_with_tail_log_at_most(
+      std::log(static_cast<real>(s)) + std::log(log_reciprocal_complement(P)), P, kmax);
 }
 
 // The smallest k with P(X <= k) >= u, that is P(X > k) <= 1 - u; 1 - u is
@@ -438,25 +439,79 @@ inline real kurtosis_excess(double p) noexcept {
 }
 
 constexpr real log_of[73] = {
-    0.0L, 0.0L,
-    0xb.17217f7d1cf79acp-4L, 0x8.c9f53d5681854bbp-3L, 0xb.17217f7d1cf79acp-3L, 0xc.e020fbf6c699b58p-3L,
-    0xe.5585fd151001191p-3L, 0xf.913957192d2baa3p-3L, 0x8.51591f9dd5b9b41p-2L, 0x8.c9f53d5681854bbp-2L,
-    0x9.35d8dddaaa8ac17p-2L, 0x9.9771dbbf9ba5dbep-2L, 0x9.f08b5e69cf3e734p-2L, 0xa.42821598c6287f4p-2L,
-    0xa.8e650b6bddd3bbdp-2L, 0xa.d50b1ca6a40f80ap-2L, 0xb.17217f7d1cf79acp-2L, 0xb.5535e0fd3fbce78p-2L,
-    0xb.8fbd9d35c8c3326p-2L, 0xb.c71b0302599639p-2L, 0xb.fba13db9f1c8a82p-2L, 0xc.2d974a37d7587afp-2L,
-    0xc.5d3a3b9ee2e3c29p-2L, 0xc.8abefee8d9f8049p-2L, 0xc.b653be49167c59fp-2L, 0xc.e020fbf6c699b58p-2L,
-    0xd.084a75780d6665fp-2L, 0xd.2eefdc01c247f19p-2L, 0xd.542d6b4b2511a28p-2L, 0xd.781c65e6ff0f5ebp-2L,
-    0xd.9ad37c85eb4d675p-2L, 0xd.bc67244895acf89p-2L, 0xd.dce9df5c6435817p-2L, 0xd.fc6c7a6adc6881cp-2L,
-    0xe.1afe40dc86face3p-2L, 0xe.38ad2987f9e2afep-2L, 0xe.5585fd151001191p-2L, 0xe.7194771d63de9bdp-2L,
-    0xe.8ce362e1a0d41fbp-2L, 0xe.a77cb44406eb252p-2L, 0xe.c1699d9939068edp-2L, 0xe.dab2a2c75626d5dp-2L,
-    0xe.f35faa171e9661ap-2L, 0xf.0b780b0a76088b3p-2L, 0xf.23029b7e2a21a94p-2L, 0xf.3a05bb51e4d2267p-2L,
-    0xf.50875ec82135eb4p-2L, 0xf.668d17c8785b2ccp-2L, 0xf.7c1c1e285dba409p-2L, 0xf.913957192d2baa3p-2L,
-    0xf.a5e95bd60dd79c3p-2L, 0xf.ba307fa8807f8d6p-2L, 0xf.ce12d55754a44cap-2L, 0xf.e19434111e555a4p-2L,
-    0xf.f4b83be10985d84p-2L, 0x8.03c12cdd7f795b5p-1L, 0x8.0cfae5953627c49p-1L, 0x8.160ad0d6cd2c6f7p-1L,
-    0x8.1ef262e32326a2bp-1L, 0x8.27b2fce394bc5b5p-1L, 0x8.304dee329945a7p-1L, 0x8.38c47589360670ep-1L,
-    0x8.4117c213ee756fap-1L, 0x8.4948f4718c0d907p-1L, 0x8.51591f9dd5b9b41p-1L, 0x8.594949ca14baadp-1L,
-    0x8.611a6d2511d3343p-1L, 0x8.68cd78940896b05p-1L, 0x8.7063505de71c5a7p-1L, 0x8.77dcceca0d5d553p-1L,
-    0x8.7f3ac4b3a0904b4p-1L, 0x8.867dfa126b647adp-1L, 0x8.8da72e7a2b9f7fep-1L,
+    0.0L,
+    0.0L,
+    0xb.17217f7d1cf79acp-4L,
+    0x8.c9f53d5681854bbp-3L,
+    0xb.17217f7d1cf79acp-3L,
+    0xc.e020fbf6c699b58p-3L,
+    0xe.5585fd151001191p-3L,
+    0xf.913957192d2baa3p-3L,
+    0x8.51591f9dd5b9b41p-2L,
+    0x8.c9f53d5681854bbp-2L,
+    0x9.35d8dddaaa8ac17p-2L,
+    0x9.9771dbbf9ba5dbep-2L,
+    0x9.f08b5e69cf3e734p-2L,
+    0xa.42821598c6287f4p-2L,
+    0xa.8e650b6bddd3bbdp-2L,
+    0xa.d50b1ca6a40f80ap-2L,
+    0xb.17217f7d1cf79acp-2L,
+    0xb.5535e0fd3fbce78p-2L,
+    0xb.8fbd9d35c8c3326p-2L,
+    0xb.c71b0302599639p-2L,
+    0xb.fba13db9f1c8a82p-2L,
+    0xc.2d974a37d7587afp-2L,
+    0xc.5d3a3b9ee2e3c29p-2L,
+    0xc.8abefee8d9f8049p-2L,
+    0xc.b653be49167c59fp-2L,
+    0xc.e020fbf6c699b58p-2L,
+    0xd.084a75780d6665fp-2L,
+    0xd.2eefdc01c247f19p-2L,
+    0xd.542d6b4b2511a28p-2L,
+    0xd.781c65e6ff0f5ebp-2L,
+    0xd.9ad37c85eb4d675p-2L,
+    0xd.bc67244895acf89p-2L,
+    0xd.dce9df5c6435817p-2L,
+    0xd.fc6c7a6adc6881cp-2L,
+    0xe.1afe40dc86face3p-2L,
+    0xe.38ad2987f9e2afep-2L,
+    0xe.5585fd151001191p-2L,
+    0xe.7194771d63de9bdp-2L,
+    0xe.8ce362e1a0d41fbp-2L,
+    0xe.a77cb44406eb252p-2L,
+    0xe.c1699d9939068edp-2L,
+    0xe.dab2a2c75626d5dp-2L,
+    0xe.f35faa171e9661ap-2L,
+    0xf.0b780b0a76088b3p-2L,
+    0xf.23029b7e2a21a94p-2L,
+    0xf.3a05bb51e4d2267p-2L,
+    0xf.50875ec82135eb4p-2L,
+    0xf.668d17c8785b2ccp-2L,
+    0xf.7c1c1e285dba409p-2L,
+    0xf.913957192d2baa3p-2L,
+    0xf.a5e95bd60dd79c3p-2L,
+    0xf.ba307fa8807f8d6p-2L,
+    0xf.ce12d55754a44cap-2L,
+    0xf.e19434111e555a4p-2L,
+    0xf.f4b83be10985d84p-2L,
+    0x8.03c12cdd7f795b5p-1L,
+    0x8.0cfae5953627c49p-1L,
+    0x8.160ad0d6cd2c6f7p-1L,
+    0x8.1ef262e32326a2bp-1L,
+    0x8.27b2fce394bc5b5p-1L,
+    0x8.304dee329945a7p-1L,
+    0x8.38c47589360670ep-1L,
+    0x8.4117c213ee756fap-1L,
+    0x8.4948f4718c0d907p-1L,
+    0x8.51591f9dd5b9b41p-1L,
+    0x8.594949ca14baadp-1L,
+    0x8.611a6d2511d3343p-1L,
+    0x8.68cd78940896b05p-1L,
+    0x8.7063505de71c5a7p-1L,
+    0x8.77dcceca0d5d553p-1L,
+    0x8.7f3ac4b3a0904b4p-1L,
+    0x8.867dfa126b647adp-1L,
+    0x8.8da72e7a2b9f7fep-1L,
 };
 
 // G = sum_{k>=2} p^k log(k) / k.  Directly for p < 1/2; above, directly to

@@ -1,0 +1,403 @@
+// The distribution's functions beyond sampling, against quad-precision
+// references of their own (support/logarithmic_reference.hpp): accuracy over
+// both tails and the whole range of p, the domain, and the identities that
+// tie the functions together.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "qor/logarithmic_distribution.hpp"
+#include "qor/logarithmic_fit.hpp"
+#include "qor/rng_view.hpp"
+#include "qor_randist.h"
+#include "support/logarithmic_reference.hpp"
+
+namespace {
+
+using qor::testing::quad;
+using qor::testing::ulps_from;
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr unsigned top = 4294967295U;
+
+// p from the smallest subnormal to the largest double below 1.
+const double grid_p[] = {0x1p-1074,  1e-300,      0x1p-60,       1e-10,        1e-5,
+                         0.01,       0.0625,      0.1,           0.3,          0.49999999999999994,
+                         0.5,        0.75,        0.9,           0.99,         0.999999,
+                         1.0 - 1e-9, 1.0 - 1e-12, 1.0 - 0x1p-52, 1.0 - 0x1p-53};
+const unsigned grid_k[] = {1, 2, 3, 15, 16, 17, 100, 1000, 1000000, 1000000000, top};
+
+// Error of x against the exact value, in ulps; a value below 1e-300 may be
+// off by 1e-300 instead.
+double error_of(double x, quad exact) {
+  if (fabsq(exact) < static_cast<quad>(1e-300)) {
+    return fabsq(static_cast<quad>(x) - exact) <= static_cast<quad>(1e-300) ? 0.0 : inf;
+  }
+  return ulps_from(x, exact);
+}
+
+struct worst_error {
+  const char* name;
+  double bound;
+  double ulps = 0.0;
+  void see(double e, double p, unsigned k) {
+    ulps = std::max(ulps, e);
+    EXPECT_LE(e, bound) << name << " p=" << std::hexfloat << p << " k=" << std::dec << k;
+  }
+  void record() const {
+    ::testing::Test::RecordProperty(std::string(name) + "_worst_ulps", std::to_string(ulps));
+  }
+};
+
+TEST(LogarithmicFunctions, TailsAndLogProbabilityWithinTheirBounds) {
+  worst_error logpdf{"logpdf", 4.0}, cdf{"cdf", 8.0}, sf{"sf", 8.0}, logsf{"logsf", 4.0};
+  for (const double p : grid_p) {
+    for (const unsigned k : grid_k) {
+      logpdf.see(error_of(qor_ran_logarithmic_logpdf(k, p), qor::testing::ref_logpdf(k, p)), p, k);
+      cdf.see(error_of(qor_ran_logarithmic_cdf(k, p), qor::testing::ref_cdf(k, p)), p, k);
+      sf.see(error_of(qor_ran_logarithmic_sf(k, p), qor::testing::ref_sf(k, p)), p, k);
+      logsf.see(error_of(qor_ran_logarithmic_logsf(k, p), qor::testing::ref_logsf(k, p)), p, k);
+    }
+  }
+  for (const auto* w : {&logpdf, &cdf, &sf, &logsf}) {
+    w->record();
+  }
+}
+
+TEST(LogarithmicFunctions, FarTails) {
+  struct far_case {
+    unsigned k;
+    double p;
+    double approximately;  // the value to three digits, for the reader
+    double (*function)(unsigned, double);
+  };
+  const far_case cases[] = {
+      {100, 0.5, 1.12e-32, qor_ran_logarithmic_sf},   {1000, 0.5, 1.34e-304, qor_ran_logarithmic_sf},
+      {1000, 0.9, 6.8e-49, qor_ran_logarithmic_sf},   {top, 0.5, -2.98e9, qor_ran_logarithmic_logpdf},
+      {top, 0.5, -2.98e9, qor_ran_logarithmic_logsf}, {100000, 1e-10, -2.30e6, qor_ran_logarithmic_logsf},
+  };
+  for (const auto& c : cases) {
+    const double x = c.function(c.k, c.p);
+    EXPECT_NEAR(x / c.approximately, 1.0, 0.01) << c.k << " " << c.p;
+    const quad exact = c.function == qor_ran_logarithmic_sf      ? qor::testing::ref_sf(c.k, c.p)
+                       : c.function == qor_ran_logarithmic_logsf ? qor::testing::ref_logsf(c.k, c.p)
+                                                                 : qor::testing::ref_logpdf(c.k, c.p);
+    EXPECT_LE(ulps_from(x, exact), 4.0) << c.k << " " << c.p;
+  }
+}
+
+TEST(LogarithmicFunctions, MomentsEntropyAndFitWithinTheirBounds) {
+  worst_error mean{"mean", 4.0}, variance{"variance", 4.0}, skewness{"skewness", 8.0},
+      kurtosis{"kurtosis_excess", 8.0}, entropy{"entropy", 8.0}, fit{"fit", 4.0};
+  std::vector<double> ps(std::begin(grid_p), std::end(grid_p));
+  for (int e = -1070; e < 0; e += 41) {
+    ps.push_back(std::ldexp(1.3, e));
+    ps.push_back(1.0 - std::ldexp(1.3, e / 20 - 1));
+  }
+  for (const double p : ps) {
+    if (!(p > 0.0 && p < 1.0)) {
+      continue;
+    }
+    const auto exact = qor::testing::ref_moments_of(p);
+    mean.see(error_of(qor_ran_logarithmic_mean(p), exact.mean), p, 0);
+    variance.see(error_of(qor_ran_logarithmic_variance(p), exact.variance), p, 0);
+    skewness.see(error_of(qor_ran_logarithmic_skewness(p), exact.skewness), p, 0);
+    kurtosis.see(error_of(qor_ran_logarithmic_kurtosis_excess(p), exact.kurtosis_excess), p, 0);
+    entropy.see(error_of(qor_ran_logarithmic_entropy(p), qor::testing::ref_entropy(p)), p, 0);
+    const double m = qor_ran_logarithmic_mean(p);
+    if (m > 1.0) {
+      fit.see(error_of(qor_ran_logarithmic_fit(m), qor::testing::ref_fit(m)), m, 0);
+    }
+  }
+  for (const double m : {1.0 + 0x1p-52, 1.5, 2.0, 10.0, 1e6, 1e14, 2e14, 1e15}) {
+    fit.see(error_of(qor_ran_logarithmic_fit(m), qor::testing::ref_fit(m)), m, 0);
+  }
+  for (const auto* w : {&mean, &variance, &skewness, &kurtosis, &entropy, &fit}) {
+    w->record();
+  }
+}
+
+TEST(LogarithmicFunctions, Domain) {
+  for (const double p : {nan, -nan, 0.0, -0.0, 1.0, -0.5, 1.5, inf, -inf}) {
+    EXPECT_TRUE(std::isnan(qor_ran_logarithmic_logpdf(3, p))) << p;
+    EXPECT_TRUE(std::isnan(qor_ran_logarithmic_cdf(0, p))) << p;
+    EXPECT_TRUE(std::isnan(qor_ran_logarithmic_sf(3, p))) << p;
+    EXPECT_TRUE(std::isnan(qor_ran_logarithmic_logsf(3, p))) << p;
+    EXPECT_EQ(qor_ran_logarithmic_quantile(0.5, p), 0U) << p;
+    EXPECT_EQ(qor_ran_logarithmic_quantile_sf(0.5, p), 0U) << p;
+    for (const auto moment :
+         {qor_ran_logarithmic_mean, qor_ran_logarithmic_variance, qor_ran_logarithmic_skewness,
+          qor_ran_logarithmic_kurtosis_excess, qor_ran_logarithmic_entropy}) {
+      EXPECT_TRUE(std::isnan(moment(p))) << p;
+    }
+  }
+  EXPECT_EQ(qor_ran_logarithmic_cdf(0, 0.5), 0.0);
+  EXPECT_EQ(qor_ran_logarithmic_sf(0, 0.5), 1.0);
+  EXPECT_EQ(qor_ran_logarithmic_logsf(0, 0.5), 0.0);
+  EXPECT_EQ(qor_ran_logarithmic_logpdf(0, 0.5), -inf);
+  for (const double u : {nan, -0.1, 1.1, -inf, inf}) {
+    EXPECT_EQ(qor_ran_logarithmic_quantile(u, 0.5), 0U) << u;
+    EXPECT_EQ(qor_ran_logarithmic_quantile_sf(u, 0.5), 0U) << u;
+  }
+  EXPECT_EQ(qor_ran_logarithmic_quantile(0.0, 0.5), 1U);
+  EXPECT_EQ(qor_ran_logarithmic_quantile(1.0, 0.5), top);
+  EXPECT_EQ(qor_ran_logarithmic_quantile_sf(0.0, 0.5), top);
+  EXPECT_EQ(qor_ran_logarithmic_quantile_sf(1.0, 0.5), 1U);
+  // Beyond the range of unsigned int: P(X > 4294967295) is about 0.18 here.
+  EXPECT_EQ(qor_ran_logarithmic_quantile_sf(0.01, 1.0 - 1e-12), top);
+  EXPECT_EQ(qor_ran_logarithmic_quantile(0.99, 1.0 - 1e-12), top);
+  EXPECT_EQ(qor_ran_logarithmic_fit(1.0), 0.0);
+  EXPECT_TRUE(std::isnan(qor_ran_logarithmic_fit(0.5)));
+  EXPECT_TRUE(std::isnan(qor_ran_logarithmic_fit(-inf)));
+  EXPECT_TRUE(std::isnan(qor_ran_logarithmic_fit(nan)));
+  EXPECT_EQ(qor_ran_logarithmic_fit(inf), 1.0);
+  EXPECT_EQ(qor_ran_logarithmic_fit(1e15), 1.0);  // the root is within 2^-54 of 1
+  EXPECT_LT(qor_ran_logarithmic_fit(1e14), 1.0);
+}
+
+// The smallest k with P(X > k) <= s, from the reference, found by walking
+// from a guess (a few steps when the guess is right), at most `largest`.
+std::uint64_t exact_quantile_sf(quad log_s, double p, std::uint64_t guess, std::uint64_t largest = top) {
+  std::uint64_t k = guess;
+  while (k > 1 && qor::testing::ref_logsf(k - 1, p) <= log_s) {
+    --k;
+  }
+  for (int steps = 0; k < largest && qor::testing::ref_logsf(k, p) > log_s; ++steps) {
+    if (steps == 100) {
+      ADD_FAILURE() << "the guess " << guess << " is far from the quantile";
+      break;
+    }
+    ++k;
+  }
+  return k;
+}
+
+TEST(LogarithmicFunctions, QuantilesOfTinyUpperTails) {
+  const std::pair<double, double> cases[] = {{1e-300, 0.5},   {1e-300, 0.9},      {1e-20, 0.5},
+                                             {1e-300, 1e-10}, {1e-300, 0.999999}, {1e-15, 1.0 - 1e-9},
+                                             {0x1p-1074, 0.3}};
+  for (const auto& [s, p] : cases) {
+    const unsigned k = qor_ran_logarithmic_quantile_sf(s, p);
+    EXPECT_EQ(k, exact_quantile_sf(logq(static_cast<quad>(s)), p, k)) << s << " " << p;
+  }
+}
+
+TEST(LogarithmicFunctions, CdfAndSfAddToOne) {
+  for (const double p : grid_p) {
+    for (const unsigned k : grid_k) {
+      const double c = qor_ran_logarithmic_cdf(k, p);
+      const double s = qor_ran_logarithmic_sf(k, p);
+      EXPECT_NEAR(c + s, 1.0, 8 * 0x1p-53) << p << " " << k;
+      EXPECT_GE(c, 0.0);
+      EXPECT_LE(c, 1.0);
+    }
+  }
+}
+
+TEST(LogarithmicFunctions, DifferenceOfTailsIsTheProbability) {
+  for (const double p : grid_p) {
+    for (const unsigned k : {2U, 3U, 16U, 17U, 18U, 1000U, 1000000U}) {
+      const double upper = qor_ran_logarithmic_sf(k - 1, p);
+      // The exact P(k): the probability function's prescribed form loses
+      // bits of log(1 / (1 - p)) as p falls toward 2^-25.
+      const auto pk = static_cast<double>(expq(qor::testing::ref_logpdf(k, p)));
+      if (upper < 1e-290) {
+        continue;
+      }
+      // Each tail is within 8 ulps; the difference within their sum.
+      EXPECT_NEAR(upper - qor_ran_logarithmic_sf(k, p), pk, 16 * 0x1p-53 * upper + 4 * 0x1p-53 * pk)
+          << p << " " << k;
+    }
+  }
+}
+
+// A step of the cdf that its error cannot blur is found exactly: u just
+// below P(X <= k) gives k, just above gives k + 1; likewise for the sf.
+TEST(LogarithmicFunctions, QuantilesInvertTheTails) {
+  const double margin = 32 * 0x1p-53;
+  for (const double p : grid_p) {
+    for (const unsigned k : {1U, 2U, 15U, 16U, 17U, 100U, 1000U, 1000000U, 1000000000U}) {
+      const double c = qor_ran_logarithmic_cdf(k, p);
+      const double step_below = c - qor_ran_logarithmic_cdf(k - 1, p);
+      const double step_above = qor_ran_logarithmic_cdf(k + 1, p) - c;
+      if (step_below > 4 * margin * c) {
+        EXPECT_EQ(qor_ran_logarithmic_quantile(c * (1 - margin), p), k) << p << " " << k;
+      }
+      if (step_above > 4 * margin && c * (1 + margin) < 1.0) {
+        EXPECT_EQ(qor_ran_logarithmic_quantile(c * (1 + margin), p), k + 1) << p << " " << k;
+      }
+      const double s = qor_ran_logarithmic_sf(k, p);
+      if (s > 1e-300 && qor_ran_logarithmic_sf(k - 1, p) > s * (1 + 4 * margin) && k > 1) {
+        EXPECT_EQ(qor_ran_logarithmic_quantile_sf(s * (1 + margin), p), k) << p << " " << k;
+      }
+      if (s > 1e-300 && qor_ran_logarithmic_sf(k + 1, p) < s * (1 - 4 * margin)) {
+        EXPECT_EQ(qor_ran_logarithmic_quantile_sf(s * (1 - margin), p), k + 1) << p << " " << k;
+      }
+    }
+  }
+}
+
+TEST(LogarithmicFunctions, FitInvertsTheMean) {
+  for (const double p : grid_p) {
+    const double m = qor_ran_logarithmic_mean(p);
+    if (!(m > 1.0) || std::isinf(m)) {
+      continue;
+    }
+    // The mean is rounded: dp = dm / (dm/dp), with dm/dp = variance / p.
+    const double dp_dm = p / qor_ran_logarithmic_variance(p);
+    const double tolerance = 4 * 0x1p-53 * p + 2 * 0x1p-53 * m * dp_dm;
+    EXPECT_NEAR(qor_ran_logarithmic_fit(m), p, tolerance) << p;
+  }
+}
+
+TEST(LogarithmicFunctions, FitOfASampleRecoversItsP) {
+  for (const double p : {0.3, 0.9, 0.999}) {
+    std::mt19937_64 engine(20261223);
+    qor::logarithmic_distribution<> d(p);
+    std::map<unsigned, std::uint64_t> counts;
+    for (int i = 0; i < 1000000; ++i) {
+      ++counts[d(engine)];
+    }
+    const auto fit = qor::fit_logarithmic(counts.begin(), counts.end());
+    ASSERT_TRUE(fit.has_value());
+    EXPECT_EQ(fit->count, 1000000U);
+    // Five standard errors: a chance of 6e-7 to fail for a new seed.
+    EXPECT_NEAR(fit->p, p, 5 * fit->standard_error) << p;
+    EXPECT_GT(fit->standard_error, 0.0);
+  }
+}
+
+// qor::fit_logarithmic against the likelihood computed here in quad.
+TEST(LogarithmicFit, SmallSampleAgainstTheLikelihood) {
+  const std::vector<unsigned> sample = {1, 1, 1, 2, 3, 7, 1, 2};
+  const auto fit = qor::fit_logarithmic(sample.begin(), sample.end());
+  ASSERT_TRUE(fit.has_value());
+  EXPECT_EQ(fit->count, 8U);
+  EXPECT_EQ(fit->mean, 18.0 / 8.0);
+  const quad p = qor::testing::ref_fit(18.0 / 8.0);
+  EXPECT_LE(ulps_from(fit->p, p), 1.0);
+  const auto q = [](double x) { return static_cast<quad>(x); };
+  quad log_likelihood = 0;
+  for (const unsigned x : sample) {
+    log_likelihood += qor::testing::ref_logpdf(x, fit->p);
+  }
+  EXPECT_NEAR(fit->log_likelihood, static_cast<double>(log_likelihood), 1e-13);
+  // The likelihood is largest there.
+  for (const double other : {fit->p * 0.99, fit->p * 1.01}) {
+    quad there = 0;
+    for (const unsigned x : sample) {
+      there += qor::testing::ref_logpdf(x, other);
+    }
+    EXPECT_LT(there, log_likelihood);
+  }
+  const auto moments = qor::testing::ref_moments_of(fit->p);
+  const quad se = q(fit->p) / sqrtq(8 * moments.variance);
+  EXPECT_LE(ulps_from(fit->standard_error, se), 8.0);
+  EXPECT_LE(ulps_from(fit->fisher_alpha, 18 * (1 - q(fit->p)) / q(fit->p)), 4.0);
+  EXPECT_LE(ulps_from(fit->fisher_alpha_standard_error, 18 / (q(fit->p) * q(fit->p)) * se), 8.0);
+}
+
+TEST(LogarithmicFit, PairsGiveWhatTheirObservationsGive) {
+  const std::vector<unsigned> sample = {1, 1, 1, 2, 3, 7, 1, 2};
+  const std::vector<std::pair<int, long>> pairs = {{1, 4}, {2, 2}, {3, 1}, {7, 1}, {5, 0}};
+  const auto a = qor::fit_logarithmic(sample.begin(), sample.end());
+  const auto b = qor::fit_logarithmic(pairs.begin(), pairs.end());
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->p, b->p);
+  EXPECT_EQ(a->count, b->count);
+  EXPECT_EQ(a->log_likelihood, b->log_likelihood);
+}
+
+TEST(LogarithmicFit, RefusesWhatIsNoSample) {
+  const std::vector<unsigned> empty;
+  EXPECT_FALSE(qor::fit_logarithmic(empty.begin(), empty.end()));
+  const std::vector<unsigned> zero = {3, 0, 2};
+  EXPECT_FALSE(qor::fit_logarithmic(zero.begin(), zero.end()));
+  const std::vector<int> negative = {3, -2};
+  EXPECT_FALSE(qor::fit_logarithmic(negative.begin(), negative.end()));
+  const std::vector<std::pair<int, int>> negative_count = {{1, 3}, {2, -1}};
+  EXPECT_FALSE(qor::fit_logarithmic(negative_count.begin(), negative_count.end()));
+  const std::vector<std::pair<int, int>> no_count = {{1, 0}};
+  EXPECT_FALSE(qor::fit_logarithmic(no_count.begin(), no_count.end()));
+}
+
+TEST(LogarithmicFit, AllOnesIsTheBoundary) {
+  const std::vector<std::uint64_t> ones(5, 1);
+  const auto fit = qor::fit_logarithmic(ones.begin(), ones.end());
+  ASSERT_TRUE(fit.has_value());
+  EXPECT_EQ(fit->p, 0.0);
+  EXPECT_EQ(fit->standard_error, 0.0);
+  EXPECT_EQ(fit->log_likelihood, 0.0);
+  EXPECT_EQ(fit->fisher_alpha, inf);
+}
+
+// The C++ free functions are the C functions where both apply.
+template <class T>
+class LogarithmicFreeFunctions : public ::testing::Test {};
+using result_types =
+    ::testing::Types<unsigned char, unsigned short, unsigned int, unsigned long, unsigned long long>;
+TYPED_TEST_SUITE(LogarithmicFreeFunctions, result_types);
+
+TYPED_TEST(LogarithmicFreeFunctions, AgreeWithTheCFunctions) {
+  using value = TypeParam;
+  for (const double p : {1e-10, 0.3, 0.9, 0.999999, nan, 1.5}) {
+    const qor::logarithmic_distribution<value> d(p);
+    for (const unsigned c : {0U, 1U, 2U, 17U, 200U}) {
+      const auto k = static_cast<value>(c);
+      const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+      EXPECT_TRUE(same(pdf(d, k), qor_ran_logarithmic_pdf(c, p))) << p << " " << c;
+      EXPECT_TRUE(same(logpdf(d, k), qor_ran_logarithmic_logpdf(c, p))) << p << " " << c;
+      EXPECT_TRUE(same(cdf(d, k), qor_ran_logarithmic_cdf(c, p))) << p << " " << c;
+      EXPECT_TRUE(same(sf(d, k), qor_ran_logarithmic_sf(c, p))) << p << " " << c;
+      EXPECT_TRUE(same(logsf(d, k), qor_ran_logarithmic_logsf(c, p))) << p << " " << c;
+    }
+    const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    EXPECT_TRUE(same(mean(d), qor_ran_logarithmic_mean(p)));
+    EXPECT_TRUE(same(variance(d), qor_ran_logarithmic_variance(p)));
+    EXPECT_TRUE(same(skewness(d), qor_ran_logarithmic_skewness(p)));
+    EXPECT_TRUE(same(kurtosis_excess(d), qor_ran_logarithmic_kurtosis_excess(p)));
+    EXPECT_TRUE(same(entropy(d), qor_ran_logarithmic_entropy(p)));
+    // Quantiles agree below max() and saturate there.
+    const value largest = std::numeric_limits<value>::max();
+    for (const double u : {0.0, 0.5, 0.99, 1.0 - 1e-9, 1.0}) {
+      const unsigned c = qor_ran_logarithmic_quantile(u, p);
+      if (sizeof(value) < sizeof(unsigned) || c < top) {  // else the C function saturates first
+        EXPECT_EQ(quantile(d, u), c > largest ? largest : static_cast<value>(c)) << p << " " << u;
+      }
+      const unsigned cs = qor_ran_logarithmic_quantile_sf(1.0 - u, p);
+      if (sizeof(value) < sizeof(unsigned) || cs < top) {
+        EXPECT_EQ(quantile_sf(d, 1.0 - u), cs > largest ? largest : static_cast<value>(cs)) << p << " " << u;
+      }
+    }
+    EXPECT_EQ(median(d), quantile(d, 0.5));
+    EXPECT_EQ(mode(d), std::isnan(p) || p > 1.0 ? value{0} : value{1});
+  }
+}
+
+// Beyond unsigned int: k of 64 bits, where only p very near 1 leaves mass.
+TEST(LogarithmicFreeFunctions64, KBeyondUnsignedInt) {
+  const double p = 1.0 - 1e-15;
+  const qor::logarithmic_distribution<std::uint64_t> d(p);
+  for (const std::uint64_t k :
+       {std::uint64_t{1} << 33, std::uint64_t{1} << 45, std::uint64_t{1} << 52, std::uint64_t{1} << 60}) {
+    EXPECT_LE(error_of(sf(d, k), qor::testing::ref_sf(k, p)), 8.0) << k;
+    EXPECT_LE(error_of(cdf(d, k), qor::testing::ref_cdf(k, p)), 8.0) << k;
+    EXPECT_LE(error_of(logsf(d, k), qor::testing::ref_logsf(k, p)), 4.0) << k;
+    EXPECT_LE(error_of(logpdf(d, k), qor::testing::ref_logpdf(k, p)), 4.0) << k;
+    EXPECT_LE(error_of(pdf(d, k), expq(qor::testing::ref_logpdf(k, p))), 8.0) << k;
+  }
+  // P(X > 2^32) is 0.2 here: the quantile of 64 bits goes on.
+  const std::uint64_t k = quantile_sf(d, 1e-3);
+  EXPECT_GT(k, std::uint64_t{1} << 32);
+  EXPECT_EQ(k, exact_quantile_sf(logq(static_cast<quad>(1e-3)), p, k, UINT64_MAX));
+}
+
+}  // namespace
