@@ -19,6 +19,7 @@
 #include "qor/logarithmic_distribution.hpp"
 #include "qor/rng_view.hpp"
 #include "qor_randist.h"
+#include "ratio_reporter.hpp"
 
 namespace {
 
@@ -94,32 +95,6 @@ void pdf(benchmark::State& state, unsigned k, double p) {
   }
 }
 
-// Keeps the fastest repetition of each benchmark, the estimate least
-// disturbed by other work on a shared machine, and prints only the
-// aggregates of the repetitions.
-class ratio_reporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    std::vector<Run> aggregates;
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate) {
-        aggregates.push_back(run);
-        continue;
-      }
-      const std::string name = run.run_name.str();
-      const double ns = run.GetAdjustedRealTime();
-      const auto it = fastest_ns.find(name);
-      if (it == fastest_ns.end() || ns < it->second) {
-        fastest_ns[name] = ns;
-      }
-    }
-    if (!aggregates.empty()) {
-      ConsoleReporter::ReportRuns(aggregates);
-    }
-  }
-  std::map<std::string, double> fastest_ns;
-};
-
 void print_ratios(const std::map<std::string, double>& ns) {
   const auto get = [&ns](const std::string& name) {
     const auto it = ns.find(name);
@@ -178,7 +153,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
     return 1;
   }
-  ratio_reporter reporter;
+  qor::bench::ratio_reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   print_ratios(reporter.fastest_ns);
   benchmark::Shutdown();

@@ -5,8 +5,9 @@
 // function (NaN, infinities, negatives, subnormals, values above 1 and
 // zeros all occur), and as 64-bit engine words driving both front doors.
 // Once the values run out the generator keeps returning 0.5, so that the
-// zero-skipping loop ends.  Checks properties, not a second copy of the
-// algorithm.
+// zero-skipping loop ends.  The first two values double as the level u of
+// the quantiles and as a sample mean for the fit.  Checks properties, not a
+// second copy of the algorithms.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -109,6 +110,72 @@ void check_pdf(unsigned k, double p) {
   }
 }
 
+// The distribution's functions: ranges, monotone cdf, cdf + sf = 1, the
+// quantiles against the tails.  The tails are within 8 ulps, so the
+// comparisons allow 16.
+void check_functions(unsigned k, double p, double u, double mean) {
+  constexpr double slack = 16 * 0x1p-53;
+  const double cdf = qor_ran_logarithmic_cdf(k, p);
+  const double sf = qor_ran_logarithmic_sf(k, p);
+  const double logsf = qor_ran_logarithmic_logsf(k, p);
+  const double logpdf = qor_ran_logarithmic_logpdf(k, p);
+  const unsigned q = qor_ran_logarithmic_quantile(u, p);
+  const unsigned qs = qor_ran_logarithmic_quantile_sf(u, p);
+  const double fit = qor_ran_logarithmic_fit(mean);
+  if (!(fit >= 0.0 && fit <= 1.0) && !(std::isnan(fit) && !(mean >= 1.0))) {
+    fail("fit outside [0, 1]", mean, 0);
+  }
+  if (!(p > 0.0 && p < 1.0)) {
+    if (!std::isnan(cdf) || !std::isnan(sf) || !std::isnan(logsf) || !std::isnan(logpdf) || q != 0 ||
+        qs != 0 || !std::isnan(qor_ran_logarithmic_mean(p)) || !std::isnan(qor_ran_logarithmic_entropy(p))) {
+      fail("a function accepts p outside (0, 1)", p, k);
+    }
+    return;
+  }
+  if (!(cdf >= 0.0 && cdf <= 1.0 && sf >= 0.0 && sf <= 1.0 && logsf <= 0.0 && logpdf <= 0.0)) {
+    fail("a tail outside its range", p, k);
+  }
+  if (std::fabs(cdf + sf - 1.0) > slack) {
+    fail("cdf + sf is not 1", p, k);
+  }
+  if (k < 4294967295U && qor_ran_logarithmic_cdf(k + 1, p) < cdf * (1.0 - slack)) {
+    fail("the cdf decreases", p, k);
+  }
+  const double mean_p = qor_ran_logarithmic_mean(p);
+  if (!(mean_p >= 1.0) || !(qor_ran_logarithmic_variance(p) >= 0.0) ||
+      !(qor_ran_logarithmic_entropy(p) >= 0.0) || !(qor_ran_logarithmic_skewness(p) > 0.0) ||
+      !(qor_ran_logarithmic_kurtosis_excess(p) > 0.0)) {
+    fail("a moment outside its range", p, 0);
+  }
+  if (!(u >= 0.0 && u <= 1.0)) {
+    if (q != 0 || qs != 0) {
+      fail("a quantile of a level outside [0, 1]", p, q);
+    }
+    return;
+  }
+  // quantile(u): cdf(q) >= u > cdf(q - 1), within the tails' error.
+  if (q == 0 || (q < 4294967295U && qor_ran_logarithmic_cdf(q, p) < u * (1.0 - slack)) ||
+      (q > 1 && qor_ran_logarithmic_cdf(q - 1, p) >= u * (1.0 + slack))) {
+    fail("the quantile disagrees with the cdf", p, q);
+  }
+  // quantile_sf(s): sf(qs) <= s < sf(qs - 1); s = 0 (which an underflowed
+  // sf also equals) gives the largest value by definition.
+  if (u == 0.0) {
+    if (qs != 4294967295U) {
+      fail("the upper quantile of 0 is not the largest value", p, qs);
+    }
+    return;
+  }
+  // Compared through log P(X > k) (within 4 ulps), which stays exact for a
+  // subnormal s where P(X > k) itself does not.
+  const double log_s = std::log(u);
+  const double log_slack = slack * std::fabs(log_s) + slack;
+  if (qs == 0 || (qs < 4294967295U && qor_ran_logarithmic_logsf(qs, p) > log_s + log_slack) ||
+      (qs > 1 && qor_ran_logarithmic_logsf(qs - 1, p) <= log_s - log_slack)) {
+    fail("the upper quantile disagrees with the sf", p, qs);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -126,5 +193,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_c_function(p, values);
   check_front_doors_agree(p, words);
   check_pdf(k, p);
+  check_functions(k, p, values.empty() ? 0.5 : values[0], values.size() < 2 ? 2.0 : values[1]);
   return 0;
 }

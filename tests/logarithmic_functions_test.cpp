@@ -160,6 +160,8 @@ TEST(LogarithmicFunctions, Domain) {
   EXPECT_TRUE(std::isnan(qor_ran_logarithmic_fit(nan)));
   EXPECT_EQ(qor_ran_logarithmic_fit(inf), 1.0);
   EXPECT_EQ(qor_ran_logarithmic_fit(1e15), 1.0);  // the root is within 2^-54 of 1
+  EXPECT_EQ(qor_ran_logarithmic_fit(1e300), 1.0);
+  EXPECT_EQ(qor_ran_logarithmic_fit(0x1.fffffffffffffp1023), 1.0);
   EXPECT_LT(qor_ran_logarithmic_fit(1e14), 1.0);
 }
 
@@ -344,7 +346,7 @@ template <class T>
 class LogarithmicFreeFunctions : public ::testing::Test {};
 using result_types =
     ::testing::Types<unsigned char, unsigned short, unsigned int, unsigned long, unsigned long long>;
-TYPED_TEST_SUITE(LogarithmicFreeFunctions, result_types);
+TYPED_TEST_SUITE(LogarithmicFreeFunctions, result_types, ::testing::internal::DefaultNameGenerator);
 
 TYPED_TEST(LogarithmicFreeFunctions, AgreeWithTheCFunctions) {
   using value = TypeParam;

@@ -51,7 +51,7 @@ inline quad ref_L(double p) { return -log1pq(-static_cast<quad>(p)); }
 
 // L - p, by its series below 1/2, where the difference cancels.
 inline quad ref_L_minus_p(double p) {
-  const quad q = p;
+  const auto q = static_cast<quad>(p);
   if (p >= 0.5) {
     return ref_L(p) - q;
   }
@@ -70,7 +70,7 @@ inline quad ref_L_minus_p(double p) {
 
 // Phi(a) for a >= 1.
 inline quad ref_phi(quad a, double p) {
-  const quad q = p;
+  const auto q = static_cast<quad>(p);
   const quad eps = -logq(q);
   if (eps > static_cast<quad>(0.05)) {  // direct, fewer than 2000 terms
     quad sum = 0;
@@ -100,7 +100,7 @@ inline quad ref_logsf(std::uint64_t k, double p) {
 inline quad ref_sf(std::uint64_t k, double p) { return expq(ref_logsf(k, p)); }
 inline quad ref_cdf(std::uint64_t k, double p) {
   if (k < 2000 && p < 0.999) {  // the head directly: no cancellation
-    const quad q = p;
+    const auto q = static_cast<quad>(p);
     quad sum = 0;
     quad power = 1;
     for (std::uint64_t j = 1; j <= k; ++j) {
@@ -113,7 +113,7 @@ inline quad ref_cdf(std::uint64_t k, double p) {
 }
 
 inline quad ref_logpdf(std::uint64_t k, double p) {
-  const quad q = p;
+  const auto q = static_cast<quad>(p);
   return (static_cast<quad>(k) - 1) * logq(q) - logq(static_cast<quad>(k)) - log1pq(ref_L_minus_p(p) / q);
 }
 
@@ -125,7 +125,7 @@ struct ref_moments {
 // probability near 1 at small p, so nothing cancels); above, from the raw
 // moments E X^n = Li_(1-n)(p) / L in closed form.
 inline ref_moments ref_moments_of(double p) {
-  const quad q = p;
+  const auto q = static_cast<quad>(p);
   const quad L = ref_L(p);
   quad m1, m2, m3, m4, ey;
   if (p < 0.5) {
@@ -166,7 +166,7 @@ inline ref_moments ref_moments_of(double p) {
 // H = log L - log(p) mean + G / L, G by quadrature; below p = 1/2, where the
 // first two terms cancel, as -sum P(k) log P(k) directly.
 inline quad ref_entropy(double p) {
-  const quad q = p;
+  const auto q = static_cast<quad>(p);
   const quad L = ref_L(p);
   if (p < 0.5) {
     quad sum = 0;
@@ -193,7 +193,7 @@ inline quad ref_entropy(double p) {
 // The root p of mean(p) = m: (e^t - 1) / t = m with t = -log(1 - p), by
 // bisection in quad.
 inline quad ref_fit(double m) {
-  const quad target = m;
+  const auto target = static_cast<quad>(m);
   quad lo = 0, hi = 1;
   while (expm1q(hi) / hi < target) {
     hi *= 2;

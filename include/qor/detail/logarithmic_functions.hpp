@@ -174,16 +174,26 @@ inline euler_maclaurin_terms reciprocal_terms(real b, real eps) noexcept {
   real e = 1.0L;
   real correction = 0.5L * c;
   real slope = -c;
+  // Phi is at least about c_0 / (1 + eps b) (E1 against its leading
+  // term), so terms below 2^-66 of that are negligible; for large b they
+  // fall below it after a few steps.
+  const real negligible = tiny_relative * inv_b / (1.0L + eps * b);
   for (int n = 1; n <= 24; ++n) {
     e *= -eps * reciprocal.of[n];
     c = (e - c) * inv_b;
     if (n == 1) {
       slope += 0.5L * c;
     }
+    real term;
     if (n % 2 != 0) {
-      correction -= bernoulli_over_index[(n - 1) / 2] * c;
+      term = bernoulli_over_index[(n - 1) / 2] * c;
+      correction -= term;
     } else {
-      slope -= bernoulli[n / 2 - 1] * c;
+      term = bernoulli[n / 2 - 1] * c;
+      slope -= term;
+    }
+    if (n >= 4 && std::fabs(term) < negligible && std::fabs(c) < negligible) {
+      break;
     }
   }
   return {correction, slope};
@@ -254,15 +264,16 @@ constexpr real exact_in_double = 0x1p53L;
 inline real sf_value(real k, double p) noexcept {
   const real a = k + 1.0L;
   if (k >= exact_in_double) {
-    const real P = p;
+    const real P = static_cast<real>(p);
     const real eps = minus_log(P);
     return std::exp(-eps * a + std::log(scaled_tail(a, P, eps).phi / log_reciprocal_complement(P)));
   }
   const double eps = p >= 0.5 ? -std::log1p(p - 1.0) : 0.0;  // only Euler-Maclaurin needs eps
   // p^a / L as p^k (p / L): p / L is near 1 and p^k underflows only where
   // P(X > k) does.
-  const real power = std::pow(p, static_cast<double>(k));
-  return power * (static_cast<real>(p) / static_cast<real>(-std::log1p(-p))) * scaled_tail(a, p, eps).phi;
+  const auto power = static_cast<real>(std::pow(p, static_cast<double>(k)));
+  return power * (static_cast<real>(p) / static_cast<real>(-std::log1p(-p))) *
+         scaled_tail(a, static_cast<real>(p), static_cast<real>(eps)).phi;
 }
 
 inline real sf(real k, double p) noexcept { return sf_value(k, p); }
@@ -278,7 +289,7 @@ inline real cdf(real k, double p) noexcept {
   if (upper <= 0.5L) {
     return 1.0L - upper;
   }
-  const real P = p;
+  const real P = static_cast<real>(p);
   const double eps = p >= 0.5 ? -std::log1p(p - 1.0) : -std::log(p);
   const real a = k + 1.0L;
   const real y = static_cast<real>(eps) * a;
@@ -294,9 +305,10 @@ inline real cdf(real k, double p) noexcept {
   }
   if (k >= 16.0L) {
     const real b = 16.0L;
-    const real from_b = reciprocal_terms(b, eps).correction * static_cast<real>(std::exp(-16.0 * eps));
-    const real from_a =
-        reciprocal_terms(a, eps).correction * static_cast<real>(std::exp(-static_cast<double>(y)));
+    const real from_b =
+        reciprocal_terms(b, static_cast<real>(eps)).correction * static_cast<real>(std::exp(-16.0 * eps));
+    const real from_a = reciprocal_terms(a, static_cast<real>(eps)).correction *
+                        static_cast<real>(std::exp(-static_cast<double>(y)));
     head += static_cast<real>(std::log(static_cast<double>(a / b))) + ein(b * static_cast<real>(eps)) -
             ein(y) + from_b - from_a;
   }
@@ -304,7 +316,7 @@ inline real cdf(real k, double p) noexcept {
 }
 
 inline real logsf(real k, double p) noexcept {
-  const real P = p;
+  const real P = static_cast<real>(p);
   const real eps = minus_log(P);
   const real a = k + 1.0L;
   return -eps * a + std::log(scaled_tail(a, P, eps).phi / log_reciprocal_complement(P));
@@ -313,7 +325,7 @@ inline real logsf(real k, double p) noexcept {
 // log P(k) = (k - 1) log p - log k - log(L / p): three terms of one sign,
 // with log(L / p) = log1p((L - p) / p) exact for small p.
 inline real logpdf(real k, double p) noexcept {
-  const real P = p;
+  const real P = static_cast<real>(p);
   return -(k - 1.0L) * minus_log(P) - std::log(k) - std::log1p(log_reciprocal_complement_minus_p(P) / P);
 }
 
@@ -323,48 +335,48 @@ inline real logpdf(real k, double p) noexcept {
 // integers on either side.
 inline real smallest_k_with_tail_log_at_most(real target, real p, real kmax) noexcept {
   const real eps = minus_log(p);
-  if (tail_sum_log(kmax, p, eps) > target) {
-    return kmax;
-  }
-  if (tail_sum_log(1.0L, p, eps) <= target) {
-    return 1.0L;
-  }
   // Start: T(a) is near E1(eps a) when p is near 1, near p^a / ((1 - p) a)
-  // when p is small; both are solved roughly for a.
-  real a;
+  // when p is small; both are solved roughly for a, in double.
+  const double t = static_cast<double>(target);
+  const double e = static_cast<double>(eps);
+  double start;
   if (p >= 0.5L) {
-    const real e = std::exp(target);
-    real y;
-    if (e > 1.0L) {
-      y = std::exp(-euler_gamma - e);
+    double y;
+    if (t > 0.0) {
+      y = std::exp(-0.5772156649015329 - std::exp(t));
     } else {
-      y = -target;
+      y = -t;
       for (int i = 0; i < 3; ++i) {
-        y = -target - std::log(y + 1.0L);
+        y = -t - std::log(y + 1.0);
       }
     }
-    a = y / eps;
+    start = y / e;
   } else {
-    const real rhs = -target - std::log1p(-p);
-    a = rhs / eps;
+    const double rhs = -t - std::log1p(-static_cast<double>(p));
+    start = rhs / e;
     for (int i = 0; i < 3; ++i) {
-      a = (rhs - std::log(a > 1.0L ? a : 1.0L)) / eps;
+      start = (rhs - std::log(start > 1.0 ? start : 1.0)) / e;
     }
   }
   // Newton's steps need only locate the root within a unit: the logarithm
-  // of Phi in double does.
+  // of Phi in double does.  The root is clamped to [2, kmax + 1].
   const real lo = 2.0L;
   const real hi = kmax + 1.0L;
+  real a = static_cast<real>(start);
   for (int i = 0; i < 60; ++i) {
     a = a < lo ? lo : (a > hi ? hi : a);
-    const tail_value t = scaled_tail(a, p, eps);
-    const real g = -eps * a + static_cast<real>(std::log(static_cast<double>(t.phi))) - target;
-    const real step = g / t.slope;  // slope < 0
+    const tail_value tv = scaled_tail(a, p, eps);
+    const real g = -eps * a + static_cast<real>(std::log(static_cast<double>(tv.phi))) - target;
+    const real step = g / tv.slope;  // slope < 0
+    if ((a == hi && step > 0.0L) || (a == lo && step < 0.0L)) {
+      break;  // the root lies beyond the range
+    }
     a -= step;
     if (std::fabs(step) < 0.25L) {
       break;
     }
   }
+  // The integers beside the root, in long double.
   real k = std::ceil(a - 1.0L);
   k = k < 1.0L ? 1.0L : (k > kmax ? kmax : k);
   while (k < kmax && tail_sum_log(k, p, eps) > target) {
@@ -385,7 +397,7 @@ inline real quantile_sf(double s, double p, real kmax) noexcept {
   if (!std::isgreater(s, 0.0)) {
     return kmax;
   }
-  const real P = p;
+  const real P = static_cast<real>(p);
   return smallest_k_with_tail_log_at_most(
       std::log(static_cast<real>(s)) + std::log(log_reciprocal_complement(P)), P, kmax);
 }
@@ -399,7 +411,7 @@ inline real quantile(double u, double p, real kmax) noexcept {
   if (!std::isless(u, 1.0)) {
     return kmax;
   }
-  const real P = p;
+  const real P = static_cast<real>(p);
   const real L = log_reciprocal_complement(P);
   if (static_cast<real>(u) <= P / L) {  // P(X <= 1) = p / L
     return 1.0L;
@@ -416,7 +428,7 @@ struct moment_parts {
   real p, w, r, d;
 };
 inline moment_parts parts(double p) noexcept {
-  const real P = p;
+  const real P = static_cast<real>(p);
   const real L = log_reciprocal_complement(P);
   return {P, 1.0L - P, P / L, log_reciprocal_complement_minus_p(P) / L};
 }
@@ -600,10 +612,12 @@ inline real fit(double mean_value) noexcept {
   if (std::isnan(mean_value) || std::isless(mean_value, 1.0)) {
     return std::numeric_limits<real>::quiet_NaN();
   }
-  if (std::isinf(mean_value)) {
+  // From m = 1e15 on the root t exceeds 38, so 1 - p = e^-t < 2^-55 and p
+  // rounds to 1; Newton's iterates would overflow expm1 for the largest m.
+  if (!std::isless(mean_value, 1e15)) {
     return 1.0L;
   }
-  const real m = mean_value;
+  const real m = static_cast<real>(mean_value);
   const real d = m - 1.0L;
   if (!(d > 0.0L)) {
     return 0.0L;
@@ -617,8 +631,7 @@ inline real fit(double mean_value) noexcept {
       t = std::log(m * t + 1.0L);
     }
   }
-  // Newton's method in double to about an ulp, then in long double, where
-  // one or two steps reach its precision.
+  // Newton's method in double to about an ulp, then one step in long double.
   double td = static_cast<double>(t);
   const double dd = static_cast<double>(d);
   for (int i = 0; i < 100; ++i) {
@@ -626,7 +639,7 @@ inline real fit(double mean_value) noexcept {
     double phi;
     if (td < 0.0625) {
       real ls;
-      phi = static_cast<double>(fit_phi(td, ls));
+      phi = static_cast<double>(fit_phi(static_cast<real>(td), ls));
       slope = static_cast<double>(ls);
     } else {
       const double em1 = std::expm1(td);
@@ -640,15 +653,11 @@ inline real fit(double mean_value) noexcept {
       break;
     }
   }
-  t = td;
-  for (int i = 0; i < 4; ++i) {
-    real slope;
-    const real step = (fit_phi(t, slope) - d) / slope;
-    t -= step;
-    if (std::fabs(step) <= t * 0x1p-62L) {
-      break;
-    }
-  }
+  // From within an ulp of double, one step of the quadratically convergent
+  // iteration reaches the precision of long double.
+  t = static_cast<real>(td);
+  real slope;
+  t -= (fit_phi(t, slope) - d) / slope;
   return -std::expm1(-t);
 }
 

@@ -1,0 +1,166 @@
+// Time per call of the distribution's functions, as ratios to the
+// probability function at the same k and p, measured in one run: k = 1,
+// 10^3, 10^6, 4 10^9 and p from 10^-10 to 1 - 10^-12.  Functions of p
+// alone are compared with the probability function at k = 1000.  Quantiles
+// are asked for the level of the tail at k (a tiny upper tail is 1e-300 at
+// least), so that they land near k.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "qor_randist.h"
+#include "ratio_reporter.hpp"
+
+namespace {
+
+const double ps[] = {1e-10, 0.3, 0.5, 0.9, 0.999999, 1.0 - 1e-12};
+const unsigned ks[] = {1, 1000, 1000000, 4000000000U};
+
+std::string point(unsigned k, double p) {
+  char text[64];
+  std::snprintf(text, sizeof text, "/k:%u/p:%.12g", k, p);
+  return text;
+}
+
+using k_function = double (*)(unsigned, double);
+using p_function = double (*)(double);
+
+void of_k(benchmark::State& state, k_function f, unsigned k, double p) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(f(k, p));
+  }
+}
+
+void of_level(benchmark::State& state, unsigned (*f)(double, double), double level, double p) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(f(level, p));
+  }
+}
+
+void of_p(benchmark::State& state, p_function f, double p) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(f(p));
+  }
+}
+
+struct named_k {
+  const char* name;
+  k_function f;
+  double target;
+};
+const named_k k_functions[] = {{"cdf", qor_ran_logarithmic_cdf, 10},
+                               {"sf", qor_ran_logarithmic_sf, 10},
+                               {"logsf", qor_ran_logarithmic_logsf, 10},
+                               {"logpdf", qor_ran_logarithmic_logpdf, 0}};
+struct named_p {
+  const char* name;
+  p_function f;
+  double target;
+};
+double fit_of_mean(double p) { return qor_ran_logarithmic_fit(p); }
+const named_p p_functions[] = {{"mean", qor_ran_logarithmic_mean, 10},
+                               {"variance", qor_ran_logarithmic_variance, 10},
+                               {"skewness", qor_ran_logarithmic_skewness, 10},
+                               {"kurtosis_excess", qor_ran_logarithmic_kurtosis_excess, 10},
+                               {"entropy", qor_ran_logarithmic_entropy, 10},
+                               {"fit", fit_of_mean, 20}};
+
+double quantile_level(unsigned k, double p) {
+  const double u = qor_ran_logarithmic_cdf(k, p);
+  return u < 1.0 ? u : 1.0 - 0x1p-53;
+}
+double upper_level(unsigned k, double p) {
+  const double s = qor_ran_logarithmic_sf(k, p);
+  return s > 1e-300 ? s : 1e-300;
+}
+
+void print_ratios(const std::map<std::string, double>& ns) {
+  std::printf("\nRatio to the probability function at the same point; worst over the points, with where\n\n");
+  const auto report = [](const char* name, double worst, const std::string& where, double target) {
+    std::printf("%-16s %8.1f  [target <= %2.0f] %s  at %s\n", name, worst, target,
+                worst <= target ? "ok  " : "MISS", where.c_str());
+  };
+  for (const auto& f : k_functions) {
+    double worst = 0;
+    std::string where;
+    for (const double p : ps) {
+      for (const unsigned k : ks) {
+        const double r =
+            qor::bench::fastest(ns, f.name + point(k, p)) / qor::bench::fastest(ns, "pdf" + point(k, p));
+        if (r > worst) {
+          worst = r;
+          where = point(k, p);
+        }
+      }
+    }
+    if (f.target > 0) {
+      report(f.name, worst, where, f.target);
+    } else {
+      std::printf("%-16s %8.1f  (no target)        at %s\n", f.name, worst, where.c_str());
+    }
+  }
+  for (const char* name : {"quantile", "quantile_sf"}) {
+    double worst = 0;
+    std::string where;
+    for (const double p : ps) {
+      for (const unsigned k : ks) {
+        const double r =
+            qor::bench::fastest(ns, name + point(k, p)) / qor::bench::fastest(ns, "pdf" + point(k, p));
+        if (r > worst) {
+          worst = r;
+          where = point(k, p);
+        }
+      }
+    }
+    report(name, worst, where, 30);
+  }
+  for (const auto& f : p_functions) {
+    double worst = 0;
+    std::string where;
+    for (const double p : ps) {
+      const double r =
+          qor::bench::fastest(ns, f.name + point(1000, p)) / qor::bench::fastest(ns, "pdf" + point(1000, p));
+      if (r > worst) {
+        worst = r;
+        where = point(1000, p);
+      }
+    }
+    report(f.name, worst, where, f.target);
+  }
+  std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (const double p : ps) {
+    for (const unsigned k : ks) {
+      const std::string at = point(k, p);
+      benchmark::RegisterBenchmark(("pdf" + at).c_str(), of_k, qor_ran_logarithmic_pdf, k, p);
+      for (const auto& f : k_functions) {
+        benchmark::RegisterBenchmark((f.name + at).c_str(), of_k, f.f, k, p);
+      }
+      benchmark::RegisterBenchmark(("quantile" + at).c_str(), of_level, qor_ran_logarithmic_quantile,
+                                   quantile_level(k, p), p);
+      benchmark::RegisterBenchmark(("quantile_sf" + at).c_str(), of_level, qor_ran_logarithmic_quantile_sf,
+                                   upper_level(k, p), p);
+    }
+    for (const auto& f : p_functions) {
+      // The fit is timed at the mean of p, the others at p.
+      const double argument = f.f == fit_of_mean ? qor_ran_logarithmic_mean(p) : p;
+      benchmark::RegisterBenchmark((f.name + point(1000, p)).c_str(), of_p, f.f, argument);
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  qor::bench::ratio_reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  print_ratios(reporter.fastest_ns);
+  benchmark::Shutdown();
+  return 0;
+}
