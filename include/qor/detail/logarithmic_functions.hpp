@@ -368,24 +368,54 @@ inline real smallest_k_with_tail_log_at_most(real target, real p, real kmax) noe
     const tail_value tv = scaled_tail(a, p, eps);
     const real g = -eps * a + static_cast<real>(std::log(static_cast<double>(tv.phi))) - target;
     const real step = g / tv.slope;  // slope < 0
-    if ((a == hi && step > 0.0L) || (a == lo && step < 0.0L)) {
-      break;  // the root lies beyond the range
+    if ((!(a < hi) && step < 0.0L) || (!(a > lo) && step > 0.0L)) {
+      break;  // at a bound, and the root lies beyond it
     }
     a -= step;
     if (std::fabs(step) < 0.25L) {
       break;
     }
   }
-  // The integers beside the root, in long double.
+  // The integers beside the root, in long double: the answer is the first
+  // k with log T(k) <= target.  Newton leaves it at k or k + 1, checked by
+  // two evaluations; should it be farther, steps that double bracket it and
+  // bisection closes the bracket, so the cost stays logarithmic in kmax.
+  const auto at_most = [&](real j) { return tail_sum_log(j, p, eps) <= target; };
   real k = std::ceil(a - 1.0L);
   k = k < 1.0L ? 1.0L : (k > kmax ? kmax : k);
-  while (k < kmax && tail_sum_log(k, p, eps) > target) {
-    k += 1.0L;
+  real above;  // at_most(above) is false, or above = 0
+  real below;  // at_most(below) is true, or below = kmax with the answer kmax
+  if (at_most(k)) {
+    below = k;
+    real stride = 1.0L;
+    above = k - stride;
+    while (above >= 1.0L && at_most(above)) {
+      below = above;
+      stride *= 2.0L;
+      above = k - stride;
+    }
+    above = above < 0.0L ? 0.0L : above;
+  } else {
+    above = k;
+    real stride = 1.0L;
+    below = k + stride;
+    while (below < kmax && !at_most(below)) {
+      above = below;
+      stride *= 2.0L;
+      below = k + stride;
+    }
+    if (!(below < kmax)) {
+      below = kmax;
+      if (!at_most(kmax)) {
+        return kmax;  // the answer is beyond the range
+      }
+    }
   }
-  while (k > 1.0L && tail_sum_log(k - 1.0L, p, eps) <= target) {
-    k -= 1.0L;
+  while (below - above > 1.0L) {
+    const real middle = std::floor(0.5L * (above + below));
+    (at_most(middle) ? below : above) = middle;
   }
-  return k;
+  return below < 1.0L ? 1.0L : below;
 }
 
 // The smallest k >= 1 with P(X > k) <= s; s = 0 and answers beyond kmax
