@@ -50,18 +50,34 @@ inline bool valid_p(double p) noexcept { return std::isgreater(p, 0.0) && std::i
 // L = -log(1 - p).  log1p keeps the relative precision of small p.
 inline real log_reciprocal_complement(real p) noexcept { return -std::log1p(-p); }
 
+// 1 / n for n = 0 .. 25 (index 0 unused), so that the coefficient
+// recurrences multiply where they would divide.
+struct reciprocal_table {
+  real of[26];
+  constexpr reciprocal_table() : of() {
+    for (int n = 1; n < 26; ++n) {
+      of[n] = 1.0L / static_cast<real>(n);
+    }
+  }
+};
+constexpr reciprocal_table reciprocal{};
+
 // L - p = sum_{j>=2} p^j / j.  Below 1/16 by its series, in Horner form
 // (18 terms reach 2^-66 of the sum); above, -log1p(-p) - p loses at most
 // log2(2 / p) < 6 of the 64 bits.
-inline real log_reciprocal_complement_minus_p(real p) noexcept {
+// Given L when it is at hand.
+inline real log_reciprocal_complement_minus_p(real p, real L) noexcept {
   if (p < 0.0625L) {
     real s = 0.0L;
     for (int j = 20; j >= 2; --j) {
-      s = s * p + 1.0L / static_cast<real>(j);
+      s = s * p + reciprocal.of[j];
     }
     return s * p * p;
   }
-  return -std::log1p(-p) - p;
+  return L - p;
+}
+inline real log_reciprocal_complement_minus_p(real p) noexcept {
+  return log_reciprocal_complement_minus_p(p, p < 0.0625L ? 0.0L : log_reciprocal_complement(p));
 }
 
 // eps = -log p, from 1 - p, which is exact in binary for p >= 1/2.
@@ -75,17 +91,6 @@ constexpr real bernoulli[12] = {1.0L / 6,       -1.0L / 30,       1.0L / 42,    
                                 5.0L / 66,      -691.0L / 2730,   7.0L / 6,        -3617.0L / 510,
                                 43867.0L / 798, -174611.0L / 330, 854513.0L / 138, -236364091.0L / 2730};
 
-// 1 / n for n = 0 .. 25 (index 0 unused), so that the coefficient
-// recurrences multiply where they would divide.
-struct reciprocal_table {
-  real of[26];
-  constexpr reciprocal_table() : of() {
-    for (int n = 1; n < 26; ++n) {
-      of[n] = 1.0L / static_cast<real>(n);
-    }
-  }
-};
-constexpr reciprocal_table reciprocal{};
 
 // Depth of the continued fraction of E_s(y) for 64 bits, measured against
 // quad precision: 73 at y = 2, 39 at y = 4, 14 at y = 16.
@@ -262,6 +267,11 @@ constexpr real exact_in_double = 0x1p53L;
 // P(X > k) = p^a Phi(a) / L within a few ulps: p^a and L in double, Phi
 // (whose relative sensitivity to eps is at most 1) from a double eps.
 inline real sf_value(real k, double p) noexcept {
+  if (k < 2.0L) {  // P(X > 1) = (L - p) / L, in closed form
+    const real P = static_cast<real>(p);
+    const real L = log_reciprocal_complement(P);
+    return log_reciprocal_complement_minus_p(P, L) / L;
+  }
   const real a = k + 1.0L;
   if (k >= exact_in_double) {
     const real P = static_cast<real>(p);
@@ -285,6 +295,10 @@ inline real sf(real k, double p) noexcept { return sf_value(k, p); }
 // with E1(16 eps) - E1(y) = log((k + 1) / 16) + Ein(16 eps) - Ein(y): no
 // term cancels, where 1 - P(X > k) would lose up to 6 bits.
 inline real cdf(real k, double p) noexcept {
+  if (k < 2.0L) {  // P(X <= 1) = P(1) = p / L
+    const real P = static_cast<real>(p);
+    return P / log_reciprocal_complement(P);
+  }
   const real upper = sf_value(k, p);
   if (upper <= 0.5L) {
     return 1.0L - upper;
@@ -455,12 +469,13 @@ inline real quantile(double u, double p, real kmax) noexcept {
 //   skewness = (p - d + 2 d^2) / (sqrt(r) d^(3/2)),
 //   excess kurtosis = (p^2 + d (1 + 4 p) - 3 d^2 + 3 d^3) / (r d^2) - 3.
 struct moment_parts {
-  real p, w, r, d;
+  real p, w, r, d, L, L_minus_p;
 };
 inline moment_parts parts(double p) noexcept {
   const real P = static_cast<real>(p);
   const real L = log_reciprocal_complement(P);
-  return {P, 1.0L - P, P / L, log_reciprocal_complement_minus_p(P) / L};
+  const real D = log_reciprocal_complement_minus_p(P, L);
+  return {P, 1.0L - P, P / L, D / L, L, D};
 }
 inline real mean(double p) noexcept {
   const moment_parts m = parts(p);
@@ -606,10 +621,8 @@ inline real sum_log_k_over_k(real p, real eps) noexcept {
 // mean - 1 = (p - d) / (1 - p): three terms of one sign.
 inline real entropy(double p) noexcept {
   const moment_parts m = parts(p);
-  const real L = log_reciprocal_complement(m.p);
   const real eps = minus_log(m.p);
-  return std::log1p(log_reciprocal_complement_minus_p(m.p) / m.p) + eps * (m.p - m.d) / m.w +
-         sum_log_k_over_k(m.p, eps) / L;
+  return std::log1p(m.L_minus_p / m.p) + eps * (m.p - m.d) / m.w + sum_log_k_over_k(m.p, eps) / m.L;
 }
 
 // The p whose mean is m: with t = -log(1 - p) the mean is (e^t - 1) / t, so
