@@ -331,6 +331,10 @@ inline real cdf(real k, double p) noexcept {
 
 inline real logsf(real k, double p) noexcept {
   const real P = static_cast<real>(p);
+  if (k < 2.0L) {  // log((L - p) / L)
+    const real L = log_reciprocal_complement(P);
+    return std::log(log_reciprocal_complement_minus_p(P, L) / L);
+  }
   const real eps = minus_log(P);
   const real a = k + 1.0L;
   return -eps * a + std::log(scaled_tail(a, P, eps).phi / log_reciprocal_complement(P));
@@ -340,7 +344,8 @@ inline real logsf(real k, double p) noexcept {
 // with log(L / p) = log1p((L - p) / p) exact for small p.
 inline real logpdf(real k, double p) noexcept {
   const real P = static_cast<real>(p);
-  return -(k - 1.0L) * minus_log(P) - std::log(k) - std::log1p(log_reciprocal_complement_minus_p(P) / P);
+  const real log_L_over_p = std::log1p(log_reciprocal_complement_minus_p(P) / P);
+  return k < 2.0L ? -log_L_over_p : -(k - 1.0L) * minus_log(P) - std::log(k) - log_L_over_p;
 }
 
 // The smallest k in [1, kmax] with log T(k) <= target, T(k) = L P(X > k),
