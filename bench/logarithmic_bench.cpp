@@ -96,10 +96,7 @@ void pdf(benchmark::State& state, unsigned k, double p) {
 }
 
 void print_ratios(const std::map<std::string, double>& ns) {
-  const auto get = [&ns](const std::string& name) {
-    const auto it = ns.find(name);
-    return it == ns.end() ? std::nan("") : it->second;
-  };
+  const auto get = [&ns](const std::string& name) { return qor::bench::fastest(ns, name); };
   const auto verdict = [](double ratio, double target) { return ratio <= target ? "ok " : "MISS"; };
   std::printf("\nRatios of the fastest repetitions in this run (target in brackets)\n\n");
   std::printf("%-10s %-24s %-24s %-24s %-18s %-18s\n", "p", "dist/C, mt19937_64", "dist/floor, mt19937_64",
@@ -149,13 +146,5 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("pdf/k:" + std::to_string(c.k) + "/p:" + p_name(c.p)).c_str(), pdf, c.k,
                                  c.p);
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-    return 1;
-  }
-  qor::bench::ratio_reporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  print_ratios(reporter.fastest_ns);
-  benchmark::Shutdown();
-  return 0;
+  return qor::bench::run_benchmarks(argc, argv, print_ratios);
 }

@@ -154,13 +154,5 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark((f.name + point(1000, p)).c_str(), of_p, f.f, argument);
     }
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-    return 1;
-  }
-  qor::bench::ratio_reporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  print_ratios(reporter.fastest_ns);
-  benchmark::Shutdown();
-  return 0;
+  return qor::bench::run_benchmarks(argc, argv, print_ratios);
 }

@@ -44,6 +44,22 @@ inline double fastest(const std::map<std::string, double>& ns, const std::string
   return it == ns.end() ? std::nan("") : it->second;
 }
 
+// Runs the registered benchmarks with the command line's options, keeping
+// the fastest repetitions, and hands them to print_ratios.  Returns main's
+// status.
+template <class PrintRatios>
+int run_benchmarks(int argc, char** argv, PrintRatios print_ratios) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  ratio_reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  print_ratios(reporter.fastest_ns);
+  benchmark::Shutdown();
+  return 0;
+}
+
 }  // namespace qor::bench
 
 #endif  // QOR_BENCH_RATIO_REPORTER_HPP

@@ -9,11 +9,5 @@
 namespace logarithmic = qor::detail::logarithmic;
 
 extern "C" double qor_ran_logarithmic_logpdf(const unsigned int k, const double p) {
-  if (!logarithmic::valid_p(p)) {
-    return std::numeric_limits<double>::quiet_NaN();
-  }
-  if (k == 0) {
-    return -std::numeric_limits<double>::infinity();
-  }
-  return static_cast<double>(logarithmic::logpdf(k, p));
+  return logarithmic::of_valid_p_and_k(p, k, -std::numeric_limits<double>::infinity(), logarithmic::logpdf);
 }

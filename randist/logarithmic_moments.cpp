@@ -8,17 +8,10 @@
 
 namespace logarithmic = qor::detail::logarithmic;
 
-namespace {
-template <class F>
-double moment(const double p, F f) {
-  return logarithmic::valid_p(p) ? static_cast<double>(f(p)) : std::numeric_limits<double>::quiet_NaN();
-}
-}  // namespace
-
-extern "C" double qor_ran_logarithmic_mean(const double p) { return moment(p, logarithmic::mean); }
-extern "C" double qor_ran_logarithmic_variance(const double p) { return moment(p, logarithmic::variance); }
-extern "C" double qor_ran_logarithmic_skewness(const double p) { return moment(p, logarithmic::skewness); }
+extern "C" double qor_ran_logarithmic_mean(const double p) { return logarithmic::of_valid_p(p, logarithmic::mean); }
+extern "C" double qor_ran_logarithmic_variance(const double p) { return logarithmic::of_valid_p(p, logarithmic::variance); }
+extern "C" double qor_ran_logarithmic_skewness(const double p) { return logarithmic::of_valid_p(p, logarithmic::skewness); }
 extern "C" double qor_ran_logarithmic_kurtosis_excess(const double p) {
-  return moment(p, logarithmic::kurtosis_excess);
+  return logarithmic::of_valid_p(p, logarithmic::kurtosis_excess);
 }
-extern "C" double qor_ran_logarithmic_entropy(const double p) { return moment(p, logarithmic::entropy); }
+extern "C" double qor_ran_logarithmic_entropy(const double p) { return logarithmic::of_valid_p(p, logarithmic::entropy); }

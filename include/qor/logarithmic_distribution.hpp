@@ -197,7 +197,6 @@ namespace detail {
 template <class IntType>
 using logarithmic_value = typename logarithmic_distribution<IntType>::result_type;
 
-inline double logarithmic_nan() noexcept { return std::numeric_limits<double>::quiet_NaN(); }
 }  // namespace detail
 
 // P(k): the prescribed arithmetic of qor_ran_logarithmic_pdf for every k up
@@ -211,52 +210,31 @@ double pdf(const logarithmic_distribution<IntType>& d, detail::logarithmic_value
   if (k <= std::numeric_limits<unsigned int>::max() || !detail::logarithmic::valid_p(d.p())) {
     return detail::logarithmic_pdf(static_cast<double>(k), d.p());
   }
-  return static_cast<double>(
-      std::exp(detail::logarithmic::logpdf(static_cast<detail::logarithmic::real>(k), d.p())));
+  return static_cast<double>(std::exp(detail::logarithmic::logpdf(static_cast<detail::logarithmic::real>(k), d.p())));
 }
 
 // log P(k) to within an ulp; -infinity at k = 0.
 template <class IntType>
 double logpdf(const logarithmic_distribution<IntType>& d, detail::logarithmic_value<IntType> k) {
-  if (!detail::logarithmic::valid_p(d.p())) {
-    return detail::logarithmic_nan();
-  }
-  return k == 0 ? -std::numeric_limits<double>::infinity()
-                : static_cast<double>(
-                      detail::logarithmic::logpdf(static_cast<detail::logarithmic::real>(k), d.p()));
+  return detail::logarithmic::of_valid_p_and_k(d.p(), k, -std::numeric_limits<double>::infinity(), detail::logarithmic::logpdf);
 }
 
 // P(X <= k), to full relative precision.
 template <class IntType>
 double cdf(const logarithmic_distribution<IntType>& d, detail::logarithmic_value<IntType> k) {
-  if (!detail::logarithmic::valid_p(d.p())) {
-    return detail::logarithmic_nan();
-  }
-  return k == 0 ? 0.0
-                : static_cast<double>(
-                      detail::logarithmic::cdf(static_cast<detail::logarithmic::real>(k), d.p()));
+  return detail::logarithmic::of_valid_p_and_k(d.p(), k, 0.0, detail::logarithmic::cdf);
 }
 
 // P(X > k), to full relative precision in the far tail.
 template <class IntType>
 double sf(const logarithmic_distribution<IntType>& d, detail::logarithmic_value<IntType> k) {
-  if (!detail::logarithmic::valid_p(d.p())) {
-    return detail::logarithmic_nan();
-  }
-  return k == 0
-             ? 1.0
-             : static_cast<double>(detail::logarithmic::sf(static_cast<detail::logarithmic::real>(k), d.p()));
+  return detail::logarithmic::of_valid_p_and_k(d.p(), k, 1.0, detail::logarithmic::sf);
 }
 
 // log P(X > k), finite where P(X > k) underflows.
 template <class IntType>
 double logsf(const logarithmic_distribution<IntType>& d, detail::logarithmic_value<IntType> k) {
-  if (!detail::logarithmic::valid_p(d.p())) {
-    return detail::logarithmic_nan();
-  }
-  return k == 0 ? 0.0
-                : static_cast<double>(
-                      detail::logarithmic::logsf(static_cast<detail::logarithmic::real>(k), d.p()));
+  return detail::logarithmic::of_valid_p_and_k(d.p(), k, 0.0, detail::logarithmic::logsf);
 }
 
 // The smallest k with P(X <= k) >= u; 0 for a NaN p or u outside [0, 1],
@@ -276,34 +254,28 @@ IntType quantile_sf(const logarithmic_distribution<IntType>& d, double s) {
 
 template <class IntType>
 double mean(const logarithmic_distribution<IntType>& d) {
-  return detail::logarithmic::valid_p(d.p()) ? static_cast<double>(detail::logarithmic::mean(d.p()))
-                                             : detail::logarithmic_nan();
+  return detail::logarithmic::of_valid_p(d.p(), detail::logarithmic::mean);
 }
 
 template <class IntType>
 double variance(const logarithmic_distribution<IntType>& d) {
-  return detail::logarithmic::valid_p(d.p()) ? static_cast<double>(detail::logarithmic::variance(d.p()))
-                                             : detail::logarithmic_nan();
+  return detail::logarithmic::of_valid_p(d.p(), detail::logarithmic::variance);
 }
 
 template <class IntType>
 double skewness(const logarithmic_distribution<IntType>& d) {
-  return detail::logarithmic::valid_p(d.p()) ? static_cast<double>(detail::logarithmic::skewness(d.p()))
-                                             : detail::logarithmic_nan();
+  return detail::logarithmic::of_valid_p(d.p(), detail::logarithmic::skewness);
 }
 
 template <class IntType>
 double kurtosis_excess(const logarithmic_distribution<IntType>& d) {
-  return detail::logarithmic::valid_p(d.p())
-             ? static_cast<double>(detail::logarithmic::kurtosis_excess(d.p()))
-             : detail::logarithmic_nan();
+  return detail::logarithmic::of_valid_p(d.p(), detail::logarithmic::kurtosis_excess);
 }
 
 // Entropy in nats.
 template <class IntType>
 double entropy(const logarithmic_distribution<IntType>& d) {
-  return detail::logarithmic::valid_p(d.p()) ? static_cast<double>(detail::logarithmic::entropy(d.p()))
-                                             : detail::logarithmic_nan();
+  return detail::logarithmic::of_valid_p(d.p(), detail::logarithmic::entropy);
 }
 
 // P(k) falls with k for every p, so the mode is 1; 0 for p outside (0, 1).

@@ -96,30 +96,33 @@ void arguments::parse() {
   }
 }
 
-double parse_p(const std::string& text) {
-  const std::string what = "invalid P '" + text + "': expected a number with 0 < P < 1";
-  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])) != 0) {
-    fail(what);
-  }
-  char* end = nullptr;
-  const double p = std::strtod(text.c_str(), &end);
-  if (*end != '\0' || !(std::isgreater(p, 0.0) && std::isless(p, 1.0))) {
-    fail(what);
-  }
-  return p;
-}
+namespace {
 
-double parse_probability(const std::string& what, const std::string& text) {
-  const std::string message = "invalid " + what + " '" + text + "': expected a number from 0 to 1";
+// A number written in full (no leading space, nothing after it) that
+// `accept` takes; anything else fails with `message`.
+template <class Accept>
+double parse_number(const std::string& text, const std::string& message, Accept accept) {
   if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])) != 0) {
     fail(message);
   }
   char* end = nullptr;
   const double x = std::strtod(text.c_str(), &end);
-  if (*end != '\0' || !(std::isgreaterequal(x, 0.0) && std::islessequal(x, 1.0))) {
+  if (*end != '\0' || !accept(x)) {
     fail(message);
   }
   return x;
+}
+
+}  // namespace
+
+double parse_p(const std::string& text) {
+  return parse_number(text, "invalid P '" + text + "': expected a number with 0 < P < 1",
+                      [](double p) { return std::isgreater(p, 0.0) && std::isless(p, 1.0); });
+}
+
+double parse_probability(const std::string& what, const std::string& text) {
+  return parse_number(text, "invalid " + what + " '" + text + "': expected a number from 0 to 1",
+                      [](double x) { return std::isgreaterequal(x, 0.0) && std::islessequal(x, 1.0); });
 }
 
 std::uint64_t parse_whole(const std::string& what, const std::string& text, std::uint64_t min,

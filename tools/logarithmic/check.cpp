@@ -18,22 +18,18 @@ namespace qor::cli {
 namespace {
 
 struct check_command {
-  double p = 0.0;
-  std::uint64_t count = 1000000;
-  seed_option seed;
+  draws_option draws{1000000};
   alpha_option alpha;
 
   void declare(arguments& args) {
-    args.positional("P", [this](const std::string& t) { p = parse_p(t); });
-    args.option("--count", "N", [this](const std::string& t) {
-      count = parse_whole("N", t, 1, UINT64_MAX, "a positive whole number");
-    });
-    seed.declare(args);
+    draws.declare(args);
     alpha.declare(args);
   }
 
   int run() {
-    const std::uint64_t s = seed.get();
+    const double p = draws.p;
+    const std::uint64_t count = draws.count;
+    const std::uint64_t s = draws.seed.get();
     // The seed comes first, so that an interrupted run can be repeated.
     std::printf("logarithmic distribution with p = %s: %s, seed %" PRIu64 "\n\n", shortest(p).c_str(),
                 counted(count, "draw").c_str(), s);

@@ -30,6 +30,15 @@ struct seed_option {
   std::uint64_t get();
 };
 
+// P [--count N] [--seed S]: the draws that sample and check make.
+struct draws_option {
+  double p = 0.0;
+  std::uint64_t count;
+  seed_option seed;
+  explicit draws_option(std::uint64_t default_count) : count(default_count) {}
+  void declare(arguments& args);
+};
+
 // Runs the declare-parse-run cycle for a subcommand type C, which has
 // declare(arguments&) and run().
 template <class C>

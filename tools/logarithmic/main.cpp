@@ -36,6 +36,14 @@ std::uint64_t seed_option::get() {
   return value;
 }
 
+void draws_option::declare(arguments& args) {
+  args.positional("P", [this](const std::string& t) { p = parse_p(t); });
+  args.option("--count", "N", [this](const std::string& t) {
+    count = parse_whole("N", t, 1, UINT64_MAX, "a positive whole number");
+  });
+  seed.declare(args);
+}
+
 const std::vector<command>& commands() {
   static const std::vector<command> table = {
       {"sample", "print N variates (default 10), one per line", run_sample},

@@ -1,38 +1,22 @@
 // qor-logarithmic pmf P [--kmax K]: k and P(k) for k = 1 .. K.
-#include <cinttypes>
 #include <cstdio>
 
 #include "commands.hpp"
-#include "output.hpp"
+#include "k_table.hpp"
 #include "qor_randist.h"
 
 namespace qor::cli {
 
 namespace {
 
-struct pmf_command {
-  double p = 0.0;
-  std::uint64_t kmax = 10;
-
-  void declare(arguments& args) {
-    args.positional("P", [this](const std::string& t) { p = parse_p(t); });
-    args.option("--kmax", "K", [this](const std::string& t) {
-      kmax = parse_whole("K", t, 1, UINT32_MAX, "a positive whole number up to 4294967295");
-    });
-  }
-
-  int run() const {
-    for (std::uint64_t k = 1; k <= kmax && !(k % 4096 == 0 && output_failed()); ++k) {
-      std::printf("%" PRIu64 " %.17g\n", k, qor_ran_logarithmic_pdf(static_cast<unsigned>(k), p));
-    }
-    return exit_ok;
-  }
+struct pmf_row {
+  static void print(unsigned k, double p) { std::printf("%u %.17g\n", k, qor_ran_logarithmic_pdf(k, p)); }
 };
 
 }  // namespace
 
 int run_pmf(const std::vector<std::string>& words, std::string* synopsis) {
-  return run_command<pmf_command>("pmf", words, synopsis);
+  return run_command<k_table_command<pmf_row>>("pmf", words, synopsis);
 }
 
 }  // namespace qor::cli

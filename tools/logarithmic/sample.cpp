@@ -13,23 +13,15 @@ namespace qor::cli {
 namespace {
 
 struct sample_command {
-  double p = 0.0;
-  std::uint64_t count = 10;
-  seed_option seed;
+  draws_option draws{10};
 
-  void declare(arguments& args) {
-    args.positional("P", [this](const std::string& t) { p = parse_p(t); });
-    args.option("--count", "N", [this](const std::string& t) {
-      count = parse_whole("N", t, 1, UINT64_MAX, "a positive whole number");
-    });
-    seed.declare(args);
-  }
+  void declare(arguments& args) { draws.declare(args); }
 
   int run() {
-    std::mt19937_64 engine(seed.get());
+    std::mt19937_64 engine(draws.seed.get());
     const qor::rng_view view(engine);
-    for (std::uint64_t i = 0; i < count; ++i) {
-      std::printf("%u\n", qor_ran_logarithmic(view.handle(), p));
+    for (std::uint64_t i = 0; i < draws.count; ++i) {
+      std::printf("%u\n", qor_ran_logarithmic(view.handle(), draws.p));
       if (i % 4096 == 4095 && output_failed()) {
         break;  // reported by finish_output
       }

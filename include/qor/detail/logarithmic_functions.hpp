@@ -47,15 +47,28 @@ constexpr real tiny_relative = 0x1p-66L;  // a series stops below this share of 
 // 0 < p < 1, tested quietly: a NaN raises nothing.
 inline bool valid_p(double p) noexcept { return std::isgreater(p, 0.0) && std::isless(p, 1.0); }
 
+// f(p) rounded to double for 0 < p < 1, else NaN: the validation that
+// every function of p shares.
+template <class F>
+double of_valid_p(double p, F f) noexcept {
+  return valid_p(p) ? static_cast<double>(f(p)) : std::numeric_limits<double>::quiet_NaN();
+}
+
+// The same for a function of k and p, with its value at k = 0.
+template <class K, class F>
+double of_valid_p_and_k(double p, K k, double at_zero, F f) noexcept {
+  return of_valid_p(p, [&](double q) { return k == 0 ? static_cast<real>(at_zero) : f(static_cast<real>(k), q); });
+}
+
 // L = -log(1 - p).  log1p keeps the relative precision of small p.
 inline real log_reciprocal_complement(real p) noexcept { return -std::log1p(-p); }
 
-// 1 / n for n = 0 .. 25 (index 0 unused), so that the coefficient
+// 1 / n for n = 0 .. 40 (index 0 unused), so that the coefficient
 // recurrences multiply where they would divide.
 struct reciprocal_table {
-  real of[26];
+  real of[41];
   constexpr reciprocal_table() : of() {
-    for (int n = 1; n < 26; ++n) {
+    for (int n = 1; n < 41; ++n) {
       of[n] = 1.0L / static_cast<real>(n);
     }
   }
@@ -105,9 +118,9 @@ inline real scaled_e1(real y) noexcept {
   if (y <= 2.0L) {
     real term = 1.0L;  // y^n / n!
     real sum = 0.0L;
-    for (int n = 1; n < 80; ++n) {
-      term *= y / static_cast<real>(n);
-      const real t = term / static_cast<real>(n);
+    for (int n = 1; n < 41; ++n) {
+      term *= y * reciprocal.of[n];
+      const real t = term * reciprocal.of[n];
       sum += (n % 2 != 0) ? t : -t;
       if (t < tiny_relative) {
         break;
@@ -135,18 +148,23 @@ struct e1_and_k {
 };
 inline e1_and_k scaled_e1_and_k(real y) noexcept {
   if (y <= 2.0L) {
+    // Both series in one pass: y^n / (n n!) for E1, y^n / (n^2 n!) for K.
     real term = 1.0L;
-    real sum = 0.0L;
-    for (int n = 1; n < 80; ++n) {
-      term *= y / static_cast<real>(n);
-      const real t = term / (static_cast<real>(n) * static_cast<real>(n));
-      sum += (n % 2 != 0) ? t : -t;
+    real sum_e1 = 0.0L;
+    real sum_k = 0.0L;
+    for (int n = 1; n < 41; ++n) {
+      term *= y * reciprocal.of[n];
+      const real t = term * reciprocal.of[n];
+      const real u = t * reciprocal.of[n];
+      sum_e1 += (n % 2 != 0) ? t : -t;
+      sum_k += (n % 2 != 0) ? u : -u;
       if (t < tiny_relative) {
         break;
       }
     }
     const real g = std::log(y) + euler_gamma;
-    return {scaled_e1(y), std::exp(y) * (0.5L * g * g + pi_squared_over_12 - sum)};
+    const real scale = std::exp(y);
+    return {scale * (sum_e1 - g), scale * (0.5L * g * g + pi_squared_over_12 - sum_k)};
   }
   const int depth = fraction_depth(y) + 8;
   real t = y + static_cast<real>(2 * depth + 1);
@@ -439,8 +457,13 @@ inline real smallest_k_with_tail_log_at_most(real target, real p, real kmax) noe
 
 // The smallest k >= 1 with P(X > k) <= s; s = 0 and answers beyond kmax
 // give kmax; NaN p, p outside (0, 1), s NaN or outside [0, 1] give 0.
+// A quantile's arguments: p in (0, 1) and a level in [0, 1], quietly.
+inline bool valid_quantile(double level, double p) noexcept {
+  return valid_p(p) && std::isgreaterequal(level, 0.0) && std::islessequal(level, 1.0);
+}
+
 inline real quantile_sf(double s, double p, real kmax) noexcept {
-  if (!valid_p(p) || !(std::isgreaterequal(s, 0.0) && std::islessequal(s, 1.0))) {
+  if (!valid_quantile(s, p)) {
     return 0.0L;
   }
   if (!std::isgreater(s, 0.0)) {
@@ -454,7 +477,7 @@ inline real quantile_sf(double s, double p, real kmax) noexcept {
 // The smallest k with P(X <= k) >= u, that is P(X > k) <= 1 - u; 1 - u is
 // exact in long double wherever the answer is above 1.
 inline real quantile(double u, double p, real kmax) noexcept {
-  if (!valid_p(p) || !(std::isgreaterequal(u, 0.0) && std::islessequal(u, 1.0))) {
+  if (!valid_quantile(u, p)) {
     return 0.0L;
   }
   if (!std::isless(u, 1.0)) {
@@ -670,18 +693,19 @@ inline real fit(double mean_value) noexcept {
   if (!(d > 0.0L)) {
     return 0.0L;
   }
-  real t;
-  if (d < 0.5L) {
-    t = 2.0L * d - (4.0L / 3.0L) * d * d;  // inverse series of phi = t/2 + t^2/6 + ...
+  // The start, in double: the inverse series of phi = t/2 + t^2/6 + ...
+  // for small m - 1, else t = log(m t + 1) iterated.
+  const double dd = static_cast<double>(d);
+  double td;
+  if (dd < 0.5) {
+    td = 2.0 * dd - (4.0 / 3.0) * dd * dd;
   } else {
-    t = std::log(m);
+    td = std::log(mean_value);
     for (int i = 0; i < 4; ++i) {
-      t = std::log(m * t + 1.0L);
+      td = std::log(mean_value * td + 1.0);
     }
   }
   // Newton's method in double to about an ulp, then one step in long double.
-  double td = static_cast<double>(t);
-  const double dd = static_cast<double>(d);
   for (int i = 0; i < 100; ++i) {
     double slope;
     double phi;
@@ -703,7 +727,7 @@ inline real fit(double mean_value) noexcept {
   }
   // From within an ulp of double, one step of the quadratically convergent
   // iteration reaches the precision of long double.
-  t = static_cast<real>(td);
+  real t = static_cast<real>(td);
   real slope;
   t -= (fit_phi(t, slope) - d) / slope;
   return -std::expm1(-t);
