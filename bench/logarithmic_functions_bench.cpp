@@ -6,6 +6,7 @@
 // least), so that they land near k.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -77,7 +78,51 @@ double upper_level(unsigned k, double p) {
   return s > 1e-300 ? s : 1e-300;
 }
 
+// The ratio of `name` at a point, or its worst over k at p.
+double ratio(const std::map<std::string, double>& ns, const std::string& name, unsigned k, double p) {
+  return qor::bench::fastest(ns, name + point(k, p)) / qor::bench::fastest(ns, "pdf" + point(k, p));
+}
+double worst_over_k(const std::map<std::string, double>& ns, const std::string& name, double p) {
+  double worst = 0;
+  for (const unsigned k : ks) {
+    worst = std::max(worst, ratio(ns, name, k, p));
+  }
+  return worst;
+}
+
+void print_matrix(const std::map<std::string, double>& ns) {
+  std::printf(
+      "\nRatio to the probability function, worst over k = 1, 1e3, 1e6, 4e9 (functions of p: at k = "
+      "1000)\n\n");
+  std::printf("%-16s", "function");
+  for (const double p : ps) {
+    std::printf(" %12.12g", p);
+  }
+  std::printf("\n");
+  std::vector<std::string> names;
+  for (const auto& f : k_functions) {
+    names.emplace_back(f.name);
+  }
+  names.emplace_back("quantile");
+  names.emplace_back("quantile_sf");
+  for (const std::string& name : names) {
+    std::printf("%-16s", name.c_str());
+    for (const double p : ps) {
+      std::printf(" %12.1f", worst_over_k(ns, name, p));
+    }
+    std::printf("\n");
+  }
+  for (const auto& f : p_functions) {
+    std::printf("%-16s", f.name);
+    for (const double p : ps) {
+      std::printf(" %12.1f", ratio(ns, f.name, 1000, p));
+    }
+    std::printf("\n");
+  }
+}
+
 void print_ratios(const std::map<std::string, double>& ns) {
+  print_matrix(ns);
   std::printf("\nRatio to the probability function at the same point; worst over the points, with where\n\n");
   const auto report = [](const char* name, double worst, const std::string& where, double target) {
     std::printf("%-16s %8.1f  [target <= %2.0f] %s  at %s\n", name, worst, target,

@@ -57,7 +57,8 @@ double of_valid_p(double p, F f) noexcept {
 // The same for a function of k and p, with its value at k = 0.
 template <class K, class F>
 double of_valid_p_and_k(double p, K k, double at_zero, F f) noexcept {
-  return of_valid_p(p, [&](double q) { return k == 0 ? static_cast<real>(at_zero) : f(static_cast<real>(k), q); });
+  return of_valid_p(
+      p, [&](double q) { return k == 0 ? static_cast<real>(at_zero) : f(static_cast<real>(k), q); });
 }
 
 // L = -log(1 - p).  log1p keeps the relative precision of small p.
@@ -103,7 +104,6 @@ constexpr real bernoulli_over_index[12] = {
 constexpr real bernoulli[12] = {1.0L / 6,       -1.0L / 30,       1.0L / 42,       -1.0L / 30,
                                 5.0L / 66,      -691.0L / 2730,   7.0L / 6,        -3617.0L / 510,
                                 43867.0L / 798, -174611.0L / 330, 854513.0L / 138, -236364091.0L / 2730};
-
 
 // Depth of the continued fraction of E_s(y) for 64 bits, measured against
 // quad precision: 73 at y = 2, 39 at y = 4, 14 at y = 16.
@@ -166,7 +166,7 @@ inline e1_and_k scaled_e1_and_k(real y) noexcept {
     const real scale = std::exp(y);
     return {scale * (sum_e1 - g), scale * (0.5L * g * g + pi_squared_over_12 - sum_k)};
   }
-  const int depth = fraction_depth(y) + 8;
+  const int depth = fraction_depth(y);
   real t = y + static_cast<real>(2 * depth + 1);
   real dt = 1.0L;  // dt/ds
   for (int n = depth; n >= 1; --n) {
@@ -306,45 +306,44 @@ inline real sf_value(real k, double p) noexcept {
 
 inline real sf(real k, double p) noexcept { return sf_value(k, p); }
 
-// P(X <= k).  Where P(X > k) <= 1/2 this is 1 - P(X > k).  Above, the head
-// S(k) = sum_{j<=k} p^j / j is summed for itself: p^j directly to k = 15,
-// and beyond (where p >= 1/2 and y = eps (k + 1) <= 1) as
-//   S(k) = S(15) + E1(16 eps) - E1(y) + Euler-Maclaurin terms at 16 and at k + 1,
-// with E1(16 eps) - E1(y) = log((k + 1) / 16) + Ein(16 eps) - Ein(y): no
-// term cancels, where 1 - P(X > k) would lose up to 6 bits.
+// P(X <= k).  Below k = 16 the head S(k) = sum_{j<=k} p^j / j directly.
+// Where y = eps (k + 1) <= 1 (p >= 1/2, so that 16 eps <= 1 as well), the
+// upper tail exceeds about a third and 1 - P(X > k) would lose up to 6
+// bits; there the head is summed for itself:
+//   S(k) = S(15) + E1(16 eps) - E1(y) + Euler-Maclaurin terms at 16 and k + 1,
+// with E1(16 eps) - E1(y) = log((k + 1) / 16) + Ein(16 eps) - Ein(y), no
+// term of which cancels.  Elsewhere P(X > k) < 1/2 and 1 - P(X > k) is exact
+// to its last bits.
 inline real cdf(real k, double p) noexcept {
-  if (k < 2.0L) {  // P(X <= 1) = P(1) = p / L
-    const real P = static_cast<real>(p);
-    return P / log_reciprocal_complement(P);
-  }
-  const real upper = sf_value(k, p);
-  if (upper <= 0.5L) {
-    return 1.0L - upper;
-  }
   const real P = static_cast<real>(p);
-  const double eps = p >= 0.5 ? -std::log1p(p - 1.0) : -std::log(p);
-  const real a = k + 1.0L;
-  const real y = static_cast<real>(eps) * a;
-  if (k >= exact_in_double || (k >= 16.0L && (p < 0.5 || y > 1.0L))) {
-    return 1.0L - upper;  // not reached for p < 1/2 or y > 1, where P(X > k) < 1/2
-  }
+  const auto L = static_cast<real>(-std::log1p(-p));
   real head = 0.0L;
   real power = 1.0L;
-  const int direct = k < 16.0L ? static_cast<int>(k) : 15;
-  for (int j = 1; j <= direct; ++j) {
+  if (k < 16.0L) {
+    for (int j = 1; j <= static_cast<int>(k); ++j) {
+      power *= P;
+      head += power * reciprocal.of[j];
+    }
+    return head / L;
+  }
+  const double eps = p >= 0.5 ? -std::log1p(p - 1.0) : 0.0;
+  const real a = k + 1.0L;
+  const real y = static_cast<real>(eps) * a;
+  if (p < 0.5 || y > 1.0L || k >= exact_in_double) {
+    return 1.0L - sf_value(k, p);
+  }
+  for (int j = 1; j <= 15; ++j) {
     power *= P;
     head += power * reciprocal.of[j];
   }
-  if (k >= 16.0L) {
-    const real b = 16.0L;
-    const real from_b =
-        reciprocal_terms(b, static_cast<real>(eps)).correction * static_cast<real>(std::exp(-16.0 * eps));
-    const real from_a = reciprocal_terms(a, static_cast<real>(eps)).correction *
-                        static_cast<real>(std::exp(-static_cast<double>(y)));
-    head += static_cast<real>(std::log(static_cast<double>(a / b))) + ein(b * static_cast<real>(eps)) -
-            ein(y) + from_b - from_a;
-  }
-  return head / static_cast<real>(-std::log1p(-p));
+  const real b = 16.0L;
+  const real from_b =
+      reciprocal_terms(b, static_cast<real>(eps)).correction * static_cast<real>(std::exp(-16.0 * eps));
+  const real from_a = reciprocal_terms(a, static_cast<real>(eps)).correction *
+                      static_cast<real>(std::exp(-static_cast<double>(y)));
+  head += static_cast<real>(std::log(static_cast<double>(a / b))) + ein(b * static_cast<real>(eps)) - ein(y) +
+          from_b - from_a;
+  return head / L;
 }
 
 inline real logsf(real k, double p) noexcept {
