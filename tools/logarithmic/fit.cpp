@@ -127,7 +127,7 @@ struct fit_command {
     fail("line " + std::to_string(line) + ": '" + token + "' is not " + expected);
   }
 
-  int run() {
+  int run() const {
     std::FILE* in = stdin;
     if (!path.empty() && path != "-") {
       in = std::fopen(path.c_str(), "rb");

@@ -67,8 +67,8 @@ inline real log_reciprocal_complement(real p) noexcept { return -std::log1p(-p);
 // 1 / n for n = 0 .. 40 (index 0 unused), so that the coefficient
 // recurrences multiply where they would divide.
 struct reciprocal_table {
-  real of[41];
-  constexpr reciprocal_table() : of() {
+  real of[41]{};
+  constexpr reciprocal_table() {
     for (int n = 1; n < 41; ++n) {
       of[n] = 1.0L / static_cast<real>(n);
     }
