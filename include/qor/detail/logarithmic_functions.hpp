@@ -399,17 +399,33 @@ inline real smallest_k_with_tail_log_at_most(real target, real p, real kmax) noe
   const real lo = 2.0L;
   const real hi = kmax + 1.0L;
   real a = static_cast<real>(start);
+  real uncertainty = -1.0L;  // of the root in a, once Newton has converged
   for (int i = 0; i < 60; ++i) {
     a = a < lo ? lo : (a > hi ? hi : a);
     const tail_value tv = scaled_tail(a, p, eps);
-    const real g = -eps * a + static_cast<real>(std::log(static_cast<double>(tv.phi))) - target;
+    const real log_phi = static_cast<real>(std::log(static_cast<double>(tv.phi)));
+    const real g = -eps * a + log_phi - target;
     const real step = g / tv.slope;  // slope < 0
     if ((!(a < hi) && step < 0.0L) || (!(a > lo) && step > 0.0L)) {
       break;  // at a bound, and the root lies beyond it
     }
     a -= step;
     if (std::fabs(step) < 0.25L) {
+      // log T is convex with |(log T)'' / (log T)'| <= 2 / a, so the new
+      // iterate is within step^2 / a of the root; the double logarithm adds
+      // its rounding, carried through the slope.
+      const real rounding = 0x1p-48L * (std::fabs(eps * a) + std::fabs(log_phi) + std::fabs(target));
+      uncertainty = step * step / a + rounding / std::fabs(tv.slope);
       break;
+    }
+  }
+  // Where the root lies well inside an interval between integers, that
+  // settles the answer; only near a step do the exact evaluations decide.
+  if (uncertainty >= 0.0L && a > lo && a < hi) {
+    const real x = a - 1.0L;
+    if (std::fabs(x - std::round(x)) > 0.05L + uncertainty) {
+      const real k = std::ceil(x);
+      return k < 1.0L ? 1.0L : (k > kmax ? kmax : k);
     }
   }
   // The integers beside the root, in long double: the answer is the first
