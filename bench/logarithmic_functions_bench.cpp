@@ -2,11 +2,12 @@
 // probability function at the same k and p, measured in one run: k = 1,
 // 10^3, 10^6, 4 10^9 and p from 10^-10 to 1 - 10^-12.  Functions of p
 // alone are compared with the probability function at k = 1000.  Quantiles
-// are asked for the level of the tail at k (a tiny upper tail is 1e-300 at
-// least), so that they land near k.
+// are asked for a level inside the step at k (a tiny upper tail is 1e-300
+// at least), so that they land at k.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -69,12 +70,17 @@ const named_p p_functions[] = {{"mean", qor_ran_logarithmic_mean, 10},
                                {"entropy", qor_ran_logarithmic_entropy, 10},
                                {"fit", fit_of_mean, 20}};
 
+// Levels inside the step at k (between the tails at k - 1 and k), where
+// the answer is k: the common case.  A level on a step costs two more
+// evaluations of the tail (the checks of the integers beside it).
 double quantile_level(unsigned k, double p) {
-  const double u = qor_ran_logarithmic_cdf(k, p);
+  const double above = qor_ran_logarithmic_cdf(k, p);
+  const double below = k > 1 ? qor_ran_logarithmic_cdf(k - 1, p) : 0.0;
+  const double u = 0.5 * (above + below);
   return u < 1.0 ? u : 1.0 - 0x1p-53;
 }
 double upper_level(unsigned k, double p) {
-  const double s = qor_ran_logarithmic_sf(k, p);
+  const double s = std::sqrt(qor_ran_logarithmic_sf(k, p) * qor_ran_logarithmic_sf(k - 1, p));
   return s > 1e-300 ? s : 1e-300;
 }
 
