@@ -114,27 +114,35 @@ inline int fraction_depth(real y) noexcept { return 8 + static_cast<int>(150.0L 
 // y = 4 it would be 2^-10, too many of the 11 spare bits); above, the
 // continued fraction 1 / (y + 1 - 1 / (y + 3 - 4 / (y + 5 - ...))) from
 // its tail up.
-inline real scaled_e1(real y) noexcept {
-  if (y <= 2.0L) {
-    real term = 1.0L;  // y^n / n!
-    real sum = 0.0L;
+// Series stop below this share of their sum: 2^-66 for long double, 2^-56
+// for double (the quantiles' Newton steps, which need only locate a root).
+template <class T>
+constexpr T series_tolerance() noexcept {
+  return std::numeric_limits<T>::digits >= 64 ? static_cast<T>(tiny_relative) : static_cast<T>(0x1p-56);
+}
+
+template <class T = real>
+T scaled_e1(T y) noexcept {
+  if (y <= T(2)) {
+    T term = 1;  // y^n / n!
+    T sum = 0;
     for (int n = 1; n < 41; ++n) {
-      term *= y * reciprocal.of[n];
-      const real t = term * reciprocal.of[n];
+      term *= y * static_cast<T>(reciprocal.of[n]);
+      const T t = term * static_cast<T>(reciprocal.of[n]);
       sum += (n % 2 != 0) ? t : -t;
-      if (t < tiny_relative) {
+      if (t < series_tolerance<T>()) {
         break;
       }
     }
-    return std::exp(y) * (sum - euler_gamma - std::log(y));
+    return std::exp(y) * (sum - static_cast<T>(euler_gamma) - std::log(y));
   }
-  const int depth = fraction_depth(y);
-  real t = y + static_cast<real>(2 * depth + 1);
+  const int depth = fraction_depth(static_cast<real>(y));
+  T t = y + static_cast<T>(2 * depth + 1);
   for (int n = depth; n >= 1; --n) {
-    const real nn = static_cast<real>(n);
-    t = y + static_cast<real>(2 * n - 1) - nn * nn / t;
+    const auto nn = static_cast<T>(n);
+    t = y + static_cast<T>(2 * n - 1) - nn * nn / t;
   }
-  return 1.0L / t;
+  return T(1) / t;
 }
 
 // e^y E1(y) and e^y K(y), K(y) = int_1^inf e^(-y u) log(u) / u du = -dE_s(y)/ds
@@ -180,39 +188,42 @@ inline e1_and_k scaled_e1_and_k(real y) noexcept {
 }
 
 // Phi(a) with T(a) = p^a Phi(a), and the slope d log T / da, for real a >= 1.
+template <class T = real>
 struct tail_value {
-  real phi;
-  real slope;
+  T phi;
+  T slope;
 };
 
 // Taylor coefficients of e^(-eps (x - b)) / x at x = b, by
 // x f = e^(-eps (x - b)):  b c_n + c_(n-1) = (-eps)^n / n!.
+template <class T = real>
 struct euler_maclaurin_terms {
-  real correction;  // f(b) / 2 - sum_m B_2m / (2m) c_(2m-1)
-  real slope;       // -c_0 + c_1 / 2 - sum_m B_2m c_2m: e^(eps b) dT/db minus nothing
+  T correction;  // f(b) / 2 - sum_m B_2m / (2m) c_(2m-1)
+  T slope;       // -c_0 + c_1 / 2 - sum_m B_2m c_2m, that is e^(eps b) dT/db
 };
-inline euler_maclaurin_terms reciprocal_terms(real b, real eps) noexcept {
-  const real inv_b = 1.0L / b;
-  real c = inv_b;
-  real e = 1.0L;
-  real correction = 0.5L * c;
-  real slope = -c;
+template <class T = real>
+euler_maclaurin_terms<T> reciprocal_terms(T b, T eps) noexcept {
+  const T inv_b = T(1) / b;
+  T c = inv_b;
+  T e = 1;
+  T correction = c / 2;
+  T slope = -c;
   // Phi is at least about c_0 / (1 + eps b) (E1 against its leading
-  // term), so terms below 2^-66 of that are negligible; for large b they
-  // fall below it after a few steps.
-  const real negligible = tiny_relative * inv_b / (1.0L + eps * b);
+  // term), so terms below the series' tolerance of that are negligible;
+  // for large b they fall below it after a few steps.
+  const T negligible = series_tolerance<T>() * inv_b / (T(1) + eps * b);
   for (int n = 1; n <= 24; ++n) {
-    e *= -eps * reciprocal.of[n];
+    e *= -eps * static_cast<T>(reciprocal.of[n]);
     c = (e - c) * inv_b;
     if (n == 1) {
-      slope += 0.5L * c;
+      slope += c / 2;
     }
-    real term;
+    T term;
     if (n % 2 != 0) {
-      term = bernoulli_over_index[(n - 1) / 2] * c;
+      term = static_cast<T>(bernoulli_over_index[(n - 1) / 2]) * c;
       correction -= term;
     } else {
-      term = bernoulli[n / 2 - 1] * c;
+      term = static_cast<T>(bernoulli[n / 2 - 1]) * c;
       slope -= term;
     }
     if (n >= 4 && std::fabs(term) < negligible && std::fabs(c) < negligible) {
@@ -224,33 +235,34 @@ inline euler_maclaurin_terms reciprocal_terms(real b, real eps) noexcept {
 
 constexpr real euler_maclaurin_start = 16.0L;
 
-inline tail_value scaled_tail(real a, real p, real eps) noexcept {
-  real phi = 0.0L;
-  real dphi = 0.0L;  // -sum p^i / (a + i)^2
-  real power = 1.0L;
-  if (p < 0.5L) {
+template <class T = real>
+tail_value<T> scaled_tail(T a, T p, T eps) noexcept {
+  T phi = 0;
+  T dphi = 0;  // -sum p^i / (a + i)^2
+  T power = 1;
+  if (p < T(0.5)) {
     for (int i = 0; i < 200; ++i) {
-      const real inv = 1.0L / (a + static_cast<real>(i));
-      const real term = power * inv;
+      const T inv = T(1) / (a + static_cast<T>(i));
+      const T term = power * inv;
       phi += term;
       dphi -= term * inv;
-      if (term < tiny_relative * phi) {
+      if (term < series_tolerance<T>() * phi) {
         break;
       }
       power *= p;
     }
     return {phi, -eps + dphi / phi};
   }
-  real b = a;
-  while (b < euler_maclaurin_start) {
-    const real inv = 1.0L / b;
+  T b = a;
+  while (b < static_cast<T>(euler_maclaurin_start)) {
+    const T inv = T(1) / b;
     phi += power * inv;
     dphi -= power * inv * inv;
     power *= p;
-    b += 1.0L;
+    b += T(1);
   }
-  const real head = phi;
-  const euler_maclaurin_terms em = reciprocal_terms(b, eps);
+  const T head = phi;
+  const euler_maclaurin_terms<T> em = reciprocal_terms(b, eps);
   phi += power * (scaled_e1(eps * b) + em.correction);
   // dT/da = p^a (-eps head + dphi + power * e^(eps b) dT/db)
   return {phi, (-eps * head + dphi + power * em.slope) / phi};
@@ -366,65 +378,63 @@ inline real logpdf(real k, double p) noexcept {
 }
 
 // The smallest k in [1, kmax] with log T(k) <= target, T(k) = L P(X > k),
-// or kmax when there is none.  Newton on the convex, decreasing log T(a - 1)
-// in the real a = k + 1, from a start near the root, then a check of the
-// integers on either side.
-inline real smallest_k_with_tail_log_at_most(real target, real p, real kmax) noexcept {
-  const real eps = minus_log(p);
+// or kmax when there is none.  Newton's method on the convex, decreasing
+// log T(a) in the real a = k + 1, all in double from a start near the root;
+// where the root lies well inside an interval between integers that
+// settles the answer, and near a step the integers beside it are compared
+// in long double.  `estimate` is the target in double, `exact` gives it in
+// long double when the comparisons need it.
+template <class ExactTarget>
+real smallest_k_with_tail_log_at_most(double estimate, ExactTarget exact, double p, real kmax) noexcept {
+  const double eps = p >= 0.5 ? -std::log1p(p - 1.0) : -std::log(p);
   // Start: T(a) is near E1(eps a) when p is near 1, near p^a / ((1 - p) a)
-  // when p is small; both are solved roughly for a, in double.
-  const double t = static_cast<double>(target);
-  const double e = static_cast<double>(eps);
-  double start;
-  if (p >= 0.5L) {
+  // when p is small; both are solved roughly for a.
+  double a;
+  if (p >= 0.5) {
     double y;
-    if (t > 0.0) {
-      y = std::exp(-0.5772156649015329 - std::exp(t));
+    if (estimate > 0.0) {
+      y = std::exp(-static_cast<double>(euler_gamma) - std::exp(estimate));
     } else {
-      y = -t;
+      y = -estimate;
       for (int i = 0; i < 3; ++i) {
-        y = -t - std::log(y + 1.0);
+        y = -estimate - std::log(y + 1.0);
       }
     }
-    start = y / e;
+    a = y / eps;
   } else {
-    const double rhs = -t - std::log1p(-static_cast<double>(p));
-    start = rhs / e;
+    const double rhs = -estimate - std::log1p(-p);
+    a = rhs / eps;
     for (int i = 0; i < 3; ++i) {
-      start = (rhs - std::log(start > 1.0 ? start : 1.0)) / e;
+      a = (rhs - std::log(a > 1.0 ? a : 1.0)) / eps;
     }
   }
-  // Newton's steps need only locate the root within a unit: the logarithm
-  // of Phi in double does.  The root is clamped to [2, kmax + 1].
-  const real lo = 2.0L;
-  const real hi = kmax + 1.0L;
-  real a = static_cast<real>(start);
-  real uncertainty = -1.0L;  // of the root in a, once Newton has converged
+  const double lo = 2.0;
+  const auto hi = static_cast<double>(kmax + 1.0L);
+  double uncertainty = -1.0;  // of the root in a, once Newton has converged
   for (int i = 0; i < 60; ++i) {
     a = a < lo ? lo : (a > hi ? hi : a);
-    const tail_value tv = scaled_tail(a, p, eps);
-    const real log_phi = static_cast<real>(std::log(static_cast<double>(tv.phi)));
-    const real g = -eps * a + log_phi - target;
-    const real step = g / tv.slope;  // slope < 0
-    if ((!(a < hi) && step < 0.0L) || (!(a > lo) && step > 0.0L)) {
+    const tail_value<double> tv = scaled_tail(a, p, eps);
+    const double log_phi = std::log(tv.phi);
+    const double g = -eps * a + log_phi - estimate;
+    const double step = g / tv.slope;  // slope < 0
+    if ((!(a < hi) && step < 0.0) || (!(a > lo) && step > 0.0)) {
       break;  // at a bound, and the root lies beyond it
     }
     a -= step;
-    if (std::fabs(step) < 0.25L) {
+    if (std::fabs(step) < 0.25) {
       // log T is convex with |(log T)'' / (log T)'| <= 2 / a, so the new
-      // iterate is within step^2 / a of the root; the double logarithm adds
-      // its rounding, carried through the slope.
-      const real rounding = 0x1p-48L * (std::fabs(eps * a) + std::fabs(log_phi) + std::fabs(target));
+      // iterate is within step^2 / a of the root; the arithmetic in double
+      // (Phi to about 2^-47 where its E1 series cancels, the target to 2^-52)
+      // adds its error, carried through the slope.
+      const double rounding = 0x1p-44 * (1.0 + std::fabs(eps * a) + std::fabs(log_phi) + std::fabs(estimate));
       uncertainty = step * step / a + rounding / std::fabs(tv.slope);
       break;
     }
   }
-  // Where the root lies well inside an interval between integers, that
-  // settles the answer; only near a step do the exact evaluations decide.
-  if (uncertainty >= 0.0L && a > lo && a < hi) {
-    const real x = a - 1.0L;
-    if (std::fabs(x - std::round(x)) > 0.05L + uncertainty) {
-      const real k = std::ceil(x);
+  if (uncertainty >= 0.0 && a > lo && a < hi && a < 0x1p52) {
+    const double x = a - 1.0;
+    if (std::fabs(x - std::round(x)) > 0.05 + uncertainty) {
+      const auto k = static_cast<real>(std::ceil(x));
       return k < 1.0L ? 1.0L : (k > kmax ? kmax : k);
     }
   }
@@ -432,8 +442,11 @@ inline real smallest_k_with_tail_log_at_most(real target, real p, real kmax) noe
   // k with log T(k) <= target.  Newton leaves it at k or k + 1, checked by
   // two evaluations; should it be farther, steps that double bracket it and
   // bisection closes the bracket, so the cost stays logarithmic in kmax.
-  const auto at_most = [&](real j) { return tail_sum_log(j, p, eps) <= target; };
-  real k = std::ceil(a - 1.0L);
+  const real P = static_cast<real>(p);
+  const real eps_exact = minus_log(P);
+  const real target = exact();
+  const auto at_most = [&](real j) { return tail_sum_log(j, P, eps_exact) <= target; };
+  real k = std::ceil(static_cast<real>(a) - 1.0L);
   k = k < 1.0L ? 1.0L : (k > kmax ? kmax : k);
   real above;  // at_most(above) is false, or above = 0
   real below;  // at_most(below) is true, or below = kmax with the answer kmax
@@ -470,8 +483,6 @@ inline real smallest_k_with_tail_log_at_most(real target, real p, real kmax) noe
   return below < 1.0L ? 1.0L : below;
 }
 
-// The smallest k >= 1 with P(X > k) <= s; s = 0 and answers beyond kmax
-// give kmax; NaN p, p outside (0, 1), s NaN or outside [0, 1] give 0.
 // A quantile's arguments: p in (0, 1) and a level in [0, 1], quietly.
 inline bool valid_quantile(double level, double p) noexcept {
   return valid_p(p) && std::isgreaterequal(level, 0.0) && std::islessequal(level, 1.0);
@@ -484,13 +495,15 @@ inline real quantile_sf(double s, double p, real kmax) noexcept {
   if (!std::isgreater(s, 0.0)) {
     return kmax;
   }
-  const real P = static_cast<real>(p);
-  return smallest_k_with_tail_log_at_most(
-      std::log(static_cast<real>(s)) + std::log(log_reciprocal_complement(P)), P, kmax);
+  const double estimate = std::log(s) + std::log(-std::log1p(-p));
+  const auto exact = [s, p] {
+    return std::log(static_cast<real>(s)) + std::log(log_reciprocal_complement(static_cast<real>(p)));
+  };
+  return smallest_k_with_tail_log_at_most(estimate, exact, p, kmax);
 }
 
 // The smallest k with P(X <= k) >= u, that is P(X > k) <= 1 - u; 1 - u is
-// exact in long double wherever the answer is above 1.
+// exact in long double wherever the answer is above 1 (u > P(1) >= 1/37).
 inline real quantile(double u, double p, real kmax) noexcept {
   if (!valid_quantile(u, p)) {
     return 0.0L;
@@ -503,7 +516,9 @@ inline real quantile(double u, double p, real kmax) noexcept {
   if (static_cast<real>(u) <= P / L) {  // P(X <= 1) = p / L
     return 1.0L;
   }
-  return smallest_k_with_tail_log_at_most(std::log(1.0L - static_cast<real>(u)) + std::log(L), P, kmax);
+  const double estimate = std::log1p(-u) + std::log(static_cast<double>(L));
+  const auto exact = [u, L] { return std::log(1.0L - static_cast<real>(u)) + std::log(L); };
+  return smallest_k_with_tail_log_at_most(estimate, exact, p, kmax);
 }
 
 // Moments from r = p / L and d = 1 - r = (L - p) / L, which keeps the
