@@ -417,16 +417,22 @@ real smallest_k_with_tail_log_at_most(double estimate, ExactTarget exact, double
     const double log_phi = std::log(tv.phi);
     const double g = -eps * a + log_phi - estimate;
     const double step = g / tv.slope;  // slope < 0
+    // The error of g in double: Phi to about 2^-47 where its E1 series
+    // cancels, the other terms to 2^-52 of their size.
+    const double rounding = 0x1p-44 * (1.0 + std::fabs(eps * a) + std::fabs(log_phi) + std::fabs(estimate));
     if ((!(a < hi) && step < 0.0) || (!(a > lo) && step > 0.0)) {
-      break;  // at a bound, and the root lies beyond it
+      // At a bound with the root beyond it: clearly so, or for the exact
+      // comparisons to decide.
+      if (std::fabs(g) > 2.0 * rounding) {
+        return a > lo ? kmax : 1.0L;
+      }
+      break;
     }
     a -= step;
     if (std::fabs(step) < 0.25) {
       // log T is convex with |(log T)'' / (log T)'| <= 2 / a, so the new
       // iterate is within step^2 / a of the root; the arithmetic in double
-      // (Phi to about 2^-47 where its E1 series cancels, the target to 2^-52)
       // adds its error, carried through the slope.
-      const double rounding = 0x1p-44 * (1.0 + std::fabs(eps * a) + std::fabs(log_phi) + std::fabs(estimate));
       uncertainty = step * step / a + rounding / std::fabs(tv.slope);
       break;
     }
