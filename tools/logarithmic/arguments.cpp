@@ -24,10 +24,10 @@ arguments& arguments::flag(std::string name, std::function<void()> set) {
   return *this;
 }
 
-const arguments::option_spec* arguments::find(const std::string& name) const {
-  for (const auto& spec : options_) {
-    if (spec.name == name) {
-      return &spec;
+const arguments::option_argument* arguments::find(const std::string& name) const {
+  for (const auto& entry : options_) {
+    if (entry.name == name) {
+      return &entry;
     }
   }
   return nullptr;
@@ -35,12 +35,12 @@ const arguments::option_spec* arguments::find(const std::string& name) const {
 
 std::string arguments::synopsis() const {
   std::string text = command_;
-  for (const auto& spec : positionals_) {
-    const std::string word = spec.repeated ? spec.name + "..." : spec.name;
-    text += spec.optional ? " [" + word + "]" : " " + word;
+  for (const auto& entry : positionals_) {
+    const std::string word = entry.repeated ? entry.name + "..." : entry.name;
+    text += entry.optional ? " [" + word + "]" : " " + word;
   }
-  for (const auto& spec : options_) {
-    text += " [" + spec.name + (spec.value_name.empty() ? "" : " " + spec.value_name) + "]";
+  for (const auto& entry : options_) {
+    text += " [" + entry.name + (entry.value_name.empty() ? "" : " " + entry.value_name) + "]";
   }
   return text;
 }
@@ -53,45 +53,45 @@ void arguments::parse() {
     if (word.size() > 2 && word.compare(0, 2, "--") == 0) {
       const auto eq = word.find('=');
       const std::string name = word.substr(0, eq);
-      const option_spec* spec = find(name);
-      if (spec == nullptr) {
-        std::string known;
+      const option_argument* known = find(name);
+      if (known == nullptr) {
+        std::string names;
         for (const auto& o : options_) {
-          known += (known.empty() ? "" : ", ") + o.name;
+          names += (names.empty() ? "" : ", ") + o.name;
         }
         fail("unknown option '" + name + "' for " + command_ +
-             (known.empty() ? ": it takes no options" : ": expected " + known));
+             (names.empty() ? ": it takes no options" : ": expected " + names));
       }
-      if (spec->value_name.empty()) {
+      if (known->value_name.empty()) {
         if (eq != std::string::npos) {
           fail("option '" + name + "' takes no value");
         }
-        spec->set();
+        known->set();
       } else if (eq != std::string::npos) {
-        spec->take(word.substr(eq + 1));
+        known->take(word.substr(eq + 1));
       } else if (i + 1 < words_.size()) {
-        spec->take(words_[++i]);
+        known->take(words_[++i]);
       } else {
-        fail("missing value after '" + name + "': expected " + spec->value_name);
+        fail("missing value after '" + name + "': expected " + known->value_name);
       }
       continue;
     }
     if (next_positional >= positionals_.size()) {
       fail("unexpected argument '" + word + "' (see --help)");
     }
-    const positional_spec& spec = positionals_[next_positional];
-    spec.take(word);
+    const positional_argument& slot = positionals_[next_positional];
+    slot.take(word);
     ++taken_by_current;
-    if (!spec.repeated) {
+    if (!slot.repeated) {
       ++next_positional;
       taken_by_current = 0;
     }
   }
   for (std::size_t j = next_positional; j < positionals_.size(); ++j) {
-    const positional_spec& spec = positionals_[j];
-    const bool satisfied = spec.optional || (spec.repeated && j == next_positional && taken_by_current > 0);
+    const positional_argument& slot = positionals_[j];
+    const bool satisfied = slot.optional || (slot.repeated && j == next_positional && taken_by_current > 0);
     if (!satisfied) {
-      fail("missing " + spec.name + " after '" + command_ + "' (see --help)");
+      fail("missing " + slot.name + " after '" + command_ + "' (see --help)");
     }
   }
 }

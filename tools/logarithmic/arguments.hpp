@@ -41,25 +41,25 @@ class arguments {
   std::string synopsis() const;
 
  private:
-  struct positional_spec {
+  struct positional_argument {
     std::string name;
     take_text take;
     bool optional;
     bool repeated;
   };
-  struct option_spec {
+  struct option_argument {
     std::string name;
     std::string value_name;  // empty for a flag
     take_text take;
     std::function<void()> set;
   };
 
-  const option_spec* find(const std::string& name) const;
+  const option_argument* find(const std::string& name) const;
 
   std::string command_;
   std::vector<std::string> words_;
-  std::vector<positional_spec> positionals_;
-  std::vector<option_spec> options_;
+  std::vector<positional_argument> positionals_;
+  std::vector<option_argument> options_;
 };
 
 // Parsers of the values that the subcommands take.
