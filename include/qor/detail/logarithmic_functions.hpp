@@ -22,11 +22,14 @@
 // two ways; its integral is a derivative of the generalized exponential
 // integral E_s with respect to s.
 //
-// Everything is evaluated in long double and rounded to double once.  On
+// The sums are carried in long double and rounded to double once.  On
 // x86-64 that carries 64 bits, 11 more than the result: the cancellations
 // that remain (1 - P(X > k) for the cdf, E1 near its zero crossing of
-// -gamma - log y) cost fewer than those 11.  Where long double is double
-// (some ABIs) the same code runs with a few ulps more error.
+// -gamma - log y) cost fewer than those 11.  Factors whose error passes
+// unamplified into the result (p^k and L in the upper tail) come from the
+// double functions, and the quantiles' Newton steps run in double, as they
+// need only locate a root.  Where long double is double (some ABIs) the same
+// code runs with a few ulps more error.
 #ifndef QOR_DETAIL_LOGARITHMIC_FUNCTIONS_HPP
 #define QOR_DETAIL_LOGARITHMIC_FUNCTIONS_HPP
 
@@ -76,10 +79,9 @@ struct reciprocal_table {
 };
 constexpr reciprocal_table reciprocal{};
 
-// L - p = sum_{j>=2} p^j / j.  Below 1/16 by its series, in Horner form
-// (18 terms reach 2^-66 of the sum); above, -log1p(-p) - p loses at most
+// L - p = sum_{j>=2} p^j / j, given L.  Below 1/16 by its series, in
+// Horner form (18 terms reach 2^-66 of the sum); above, L - p loses at most
 // log2(2 / p) < 6 of the 64 bits.
-// Given L when it is at hand.
 inline real log_reciprocal_complement_minus_p(real p, real L) noexcept {
   if (p < 0.0625L) {
     real s = 0.0L;
@@ -109,11 +111,6 @@ constexpr real bernoulli[12] = {1.0L / 6,       -1.0L / 30,       1.0L / 42,    
 // quad precision: 73 at y = 2, 39 at y = 4, 14 at y = 16.
 inline int fraction_depth(real y) noexcept { return 8 + static_cast<int>(150.0L / y); }
 
-// e^y E1(y), y > 0.  For y <= 2 the series -gamma - log y + sum_n (-1)^(n+1)
-// y^n / (n n!), whose terms cancel to no less than 2^-6 of their size (at
-// y = 4 it would be 2^-10, too many of the 11 spare bits); above, the
-// continued fraction 1 / (y + 1 - 1 / (y + 3 - 4 / (y + 5 - ...))) from
-// its tail up.
 // Series stop below this share of their sum: 2^-66 for long double, 2^-56
 // for double (the quantiles' Newton steps, which need only locate a root).
 template <class T>
@@ -121,20 +118,30 @@ constexpr T series_tolerance() noexcept {
   return std::numeric_limits<T>::digits >= 64 ? static_cast<T>(tiny_relative) : static_cast<T>(0x1p-56);
 }
 
+// Ein(y) = E1(y) + gamma + log y = sum_{n>=1} (-1)^(n+1) y^n / (n n!), y <= 2.
+template <class T = real>
+T ein(T y) noexcept {
+  T term = 1;  // y^n / n!
+  T sum = 0;
+  for (int n = 1; n < 41; ++n) {
+    term *= y * static_cast<T>(reciprocal.of[n]);
+    const T t = term * static_cast<T>(reciprocal.of[n]);
+    sum += (n % 2 != 0) ? t : -t;
+    if (t < series_tolerance<T>()) {
+      break;
+    }
+  }
+  return sum;
+}
+
+// e^y E1(y), y > 0.  For y <= 2 the series -gamma - log y + Ein(y), whose
+// terms cancel to no less than 2^-6 of their size (at y = 4 it would be
+// 2^-10, too many of the 11 spare bits); above, the continued fraction
+// 1 / (y + 1 - 1 / (y + 3 - 4 / (y + 5 - ...))) from its tail up.
 template <class T = real>
 T scaled_e1(T y) noexcept {
   if (y <= T(2)) {
-    T term = 1;  // y^n / n!
-    T sum = 0;
-    for (int n = 1; n < 41; ++n) {
-      term *= y * static_cast<T>(reciprocal.of[n]);
-      const T t = term * static_cast<T>(reciprocal.of[n]);
-      sum += (n % 2 != 0) ? t : -t;
-      if (t < series_tolerance<T>()) {
-        break;
-      }
-    }
-    return std::exp(y) * (sum - static_cast<T>(euler_gamma) - std::log(y));
+    return std::exp(y) * (ein(y) - static_cast<T>(euler_gamma) - std::log(y));
   }
   const int depth = fraction_depth(static_cast<real>(y));
   T t = y + static_cast<T>(2 * depth + 1);
@@ -274,21 +281,6 @@ inline real tail_sum_log(real k, real p, real eps) noexcept {
   return -eps * a + std::log(scaled_tail(a, p, eps).phi);
 }
 
-// E1(y) - (-gamma - log y) = sum_{n>=1} (-1)^(n+1) y^n / (n n!), y <= 1.
-inline real ein(real y) noexcept {
-  real term = 1.0L;
-  real sum = 0.0L;
-  for (int n = 1; n < 26; ++n) {
-    term *= y * reciprocal.of[n];
-    const real t = term * reciprocal.of[n];
-    sum += (n % 2 != 0) ? t : -t;
-    if (t < tiny_relative) {
-      break;
-    }
-  }
-  return sum;
-}
-
 // Below 2^53 a double holds k + 1 exactly, and double pow and log1p, each
 // within an ulp, serve the upper tail; beyond (64-bit k in C++, with p
 // within 1e-13 of 1) long double does.
@@ -296,7 +288,7 @@ constexpr real exact_in_double = 0x1p53L;
 
 // P(X > k) = p^a Phi(a) / L within a few ulps: p^a and L in double, Phi
 // (whose relative sensitivity to eps is at most 1) from a double eps.
-inline real sf_value(real k, double p) noexcept {
+inline real sf(real k, double p) noexcept {
   if (k < 2.0L) {  // P(X > 1) = (L - p) / L, in closed form
     const real P = static_cast<real>(p);
     const real L = log_reciprocal_complement(P);
@@ -315,8 +307,6 @@ inline real sf_value(real k, double p) noexcept {
   return power * (static_cast<real>(p) / static_cast<real>(-std::log1p(-p))) *
          scaled_tail(a, static_cast<real>(p), static_cast<real>(eps)).phi;
 }
-
-inline real sf(real k, double p) noexcept { return sf_value(k, p); }
 
 // P(X <= k).  Below k = 16 the head S(k) = sum_{j<=k} p^j / j directly.
 // Where y = eps (k + 1) <= 1 (p >= 1/2, so that 16 eps <= 1 as well), the
@@ -342,7 +332,7 @@ inline real cdf(real k, double p) noexcept {
   const real a = k + 1.0L;
   const real y = static_cast<real>(eps) * a;
   if (p < 0.5 || y > 1.0L || k >= exact_in_double) {
-    return 1.0L - sf_value(k, p);
+    return 1.0L - sf(k, p);
   }
   for (int j = 1; j <= 15; ++j) {
     power *= P;
