@@ -204,6 +204,23 @@ TEST(LogarithmicFunctions, CdfAndSfAddToOne) {
   }
 }
 
+// Just below 2^-30, 2^-31 and 2^-32, log1p's rounding of L = -log(1 - p)
+// is a near tie that glibc can miss by more than half an ulp, so a head
+// divided by L in double came out one ulp above 1 and above the cdf at the
+// next k.
+TEST(LogarithmicFunctions, CdfStaysInRangeAndRisesWhereLogOnePlusMissesATie) {
+  for (const double p : {0x1.fffffffffffffp-32, 0x1.ffffffffffff1p-31, 0x1.fffffffffffd9p-30, 0x1.fffffffffffffp-30}) {
+    double previous = 0.0;
+    for (unsigned k = 1; k <= 20; ++k) {
+      const double c = qor_ran_logarithmic_cdf(k, p);
+      EXPECT_LE(c, 1.0) << std::hexfloat << p << " " << std::dec << k;
+      EXPECT_GE(c, previous) << std::hexfloat << p << " " << std::dec << k;
+      EXPECT_LE(error_of(c, qor::testing::ref_cdf(k, p)), 8.0) << std::hexfloat << p << " " << std::dec << k;
+      previous = c;
+    }
+  }
+}
+
 TEST(LogarithmicFunctions, DifferenceOfTailsIsTheProbability) {
   for (const double p : grid_p) {
     for (const unsigned k : {2U, 3U, 16U, 17U, 18U, 1000U, 1000000U}) {

@@ -308,15 +308,23 @@ inline real sf(real k, double p) noexcept {
          scaled_tail(a, static_cast<real>(p), static_cast<real>(eps)).phi;
 }
 
-// P(X <= k).  Below k = 16 the head S(k) = sum_{j<=k} p^j / j directly.
-// Where y = eps (k + 1) <= 1 (p >= 1/2, so that 16 eps <= 1 as well), the
-// upper tail exceeds about a third and 1 - P(X > k) would lose up to 6
-// bits; there the head is summed for itself:
-//   S(k) = S(15) + E1(16 eps) - E1(y) + Euler-Maclaurin terms at 16 and k + 1,
-// with E1(16 eps) - E1(y) = log((k + 1) / 16) + Ein(16 eps) - Ein(y), no
-// term of which cancels.  Elsewhere P(X > k) < 1/2 and 1 - P(X > k) is exact
-// to its last bits.
+// P(X <= k).  Where P(X > k) < 1/2, 1 - P(X > k) is exact to its last
+// bits and, like the upper tail, never passes 1 nor falls as k grows.  For
+// p < 1/2 that holds from k = 1 on (P(X > 1) < 0.28).  For p >= 1/2:
+// - below k = 16 the head S(k) = sum_{j<=k} p^j / j is summed directly and
+//   divided by L in double; P(X > k) exceeds 10^-6 there, so L's ulp cannot
+//   lift the quotient above 1 (for p below 1/2 it can: glibc's log1p just
+//   below p = 2^-30);
+// - where y = eps (k + 1) <= 1 the upper tail exceeds about a third and
+//   1 - P(X > k) would lose up to 6 bits; there the head is summed for itself,
+//     S(k) = S(15) + E1(16 eps) - E1(y) + Euler-Maclaurin terms at 16 and k + 1,
+//   with E1(16 eps) - E1(y) = log((k + 1) / 16) + Ein(16 eps) - Ein(y), no
+//   term of which cancels;
+// - elsewhere 1 - P(X > k).
 inline real cdf(real k, double p) noexcept {
+  if (p < 0.5) {
+    return 1.0L - sf(k, p);
+  }
   const real P = static_cast<real>(p);
   const auto L = static_cast<real>(-std::log1p(-p));
   real head = 0.0L;
@@ -328,10 +336,10 @@ inline real cdf(real k, double p) noexcept {
     }
     return head / L;
   }
-  const double eps = p >= 0.5 ? -std::log1p(p - 1.0) : 0.0;
+  const double eps = -std::log1p(p - 1.0);
   const real a = k + 1.0L;
   const real y = static_cast<real>(eps) * a;
-  if (p < 0.5 || y > 1.0L || k >= exact_in_double) {
+  if (y > 1.0L || k >= exact_in_double) {
     return 1.0L - sf(k, p);
   }
   for (int j = 1; j <= 15; ++j) {
