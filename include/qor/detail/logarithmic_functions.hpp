@@ -37,6 +37,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace qor::detail::logarithmic {
@@ -119,19 +120,95 @@ constexpr T series_tolerance() noexcept {
 }
 
 // Ein(y) = E1(y) + gamma + log y = sum_{n>=1} (-1)^(n+1) y^n / (n n!), y <= 2.
-template <class T = real>
-T ein(T y) noexcept {
-  T term = 1;  // y^n / n!
-  T sum = 0;
-  for (int n = 1; n < 41; ++n) {
-    term *= y * static_cast<T>(reciprocal.of[n]);
-    const T t = term * static_cast<T>(reciprocal.of[n]);
-    sum += (n % 2 != 0) ? t : -t;
-    if (t < series_tolerance<T>()) {
-      break;
+// The coefficients 1 / (n n!) are tabulated, and the sum is split into its
+// odd and even powers, y (E(y^2) - y O(y^2)), two Horner chains of positive
+// terms that run side by side.  The number of terms comes from the binade
+// of y: the first term below the series' tolerance at the top of the binade.
+constexpr int ein_terms = 30;  // 2^30 / (30 30!) < 2^-70
+struct ein_table {
+  real coefficient[ein_terms + 1]{};  // index n: 1 / (n n!)
+  constexpr ein_table() {
+    real factorial = 1.0L;
+    for (int n = 1; n <= ein_terms; ++n) {
+      factorial *= static_cast<real>(n);
+      coefficient[n] = 1.0L / (static_cast<real>(n) * factorial);
     }
   }
-  return sum;
+};
+inline constexpr ein_table ein_coefficients{};
+
+// Terms needed for y in a quarter of a binade, [2^e (1 + m / 4), 2^e (1 + (m + 1) / 4)),
+// e = -64 .. 1 and m = 0 .. 3 at index 4 (e + 64) + m.
+template <class T>
+struct ein_degree_table {
+  int terms[66 * 4]{};
+  constexpr ein_degree_table() {
+    real binade_start = 0x1p-64L;
+    for (int i = 0; i < 66; ++i, binade_start *= 2.0L) {
+      for (int m = 0; m < 4; ++m) {
+        const real top = binade_start * (1.0L + static_cast<real>(m + 1) / 4.0L);
+        int n = 1;
+        real power = top;
+        while (n < ein_terms &&
+               power * ein_coefficients.coefficient[n] >= static_cast<real>(series_tolerance<T>())) {
+          ++n;
+          power *= top;
+        }
+        terms[4 * i + m] = n;
+      }
+    }
+  }
+};
+template <class T>
+inline constexpr ein_degree_table<T> ein_degrees{};
+
+// Where a positive double lies, from its exponent field and the two bits
+// after it: e with 2^e <= y < 2^(e + 1), and m with 2^e (1 + m / 4) <= y <
+// 2^e (1 + (m + 1) / 4).
+inline std::uint64_t bits_of(double y) noexcept {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &y, sizeof bits);
+  return bits;
+}
+inline int binade(double y) noexcept { return static_cast<int>((bits_of(y) >> 52) & 0x7ffU) - 1023; }
+inline int quarter_binade(double y) noexcept { return 4 * binade(y) + static_cast<int>((bits_of(y) >> 50) & 3U); }
+
+template <class T = real>
+T ein(T y) noexcept {
+  const int q = quarter_binade(static_cast<double>(y)) + 4 * 64;
+  const int n = ein_degrees<T>.terms[q < 0 ? 0 : (q > 66 * 4 - 1 ? 66 * 4 - 1 : q)];
+  const T z = y * y;
+  // E(z) = sum c_(2i+1) z^i and O(z) = sum c_(2i+2) z^i over the n terms.
+  T even = 0;
+  T odd = 0;
+  int top = n;
+  if (top % 2 == 0) {
+    odd = static_cast<T>(ein_coefficients.coefficient[top]);
+    --top;
+  }
+  for (int m = top; m >= 1; m -= 2) {
+    even = even * z + static_cast<T>(ein_coefficients.coefficient[m]);
+    if (m > 1) {
+      odd = odd * z + static_cast<T>(ein_coefficients.coefficient[m - 1]);
+    }
+  }
+  return y * (even - y * odd);
+}
+
+// e^y to within the double exp's rounding: for long double y,
+// e^y = e^hi (1 + lo) with hi = y rounded to double and |lo| <= 2^-53 |y|,
+// whose neglected lo^2 / 2 is below 2^-100.  Every result that Phi enters
+// (the upper tail, its logarithm below -1, the cdf as 1 - P(X > k) < 1/2)
+// carries the error of Phi unamplified into a double, so this costs at most
+// half an ulp there, and a fifth of the time of the long double exp.
+template <class T>
+T exp_carried(T y) noexcept {
+  if constexpr (std::numeric_limits<T>::digits > std::numeric_limits<double>::digits) {
+    const auto hi = static_cast<double>(y);
+    return static_cast<T>(std::exp(hi)) * (T(1) + (y - static_cast<T>(hi)));
+  } else {
+    return std::exp(y);
+  }
 }
 
 // e^y E1(y), y > 0.  For y <= 2 the series -gamma - log y + Ein(y), whose
@@ -141,7 +218,7 @@ T ein(T y) noexcept {
 template <class T = real>
 T scaled_e1(T y) noexcept {
   if (y <= T(2)) {
-    return std::exp(y) * (ein(y) - static_cast<T>(euler_gamma) - std::log(y));
+    return exp_carried(y) * (ein(y) - static_cast<T>(euler_gamma) - std::log(y));
   }
   const int depth = fraction_depth(static_cast<real>(y));
   T t = y + static_cast<T>(2 * depth + 1);
@@ -210,37 +287,124 @@ struct euler_maclaurin_terms {
 };
 template <class T = real>
 euler_maclaurin_terms<T> reciprocal_terms(T b, T eps) noexcept {
-  const T inv_b = T(1) / b;
-  T c = inv_b;
-  T e = 1;
-  T correction = c / 2;
-  T slope = -c;
-  // Phi is at least about c_0 / (1 + eps b) (E1 against its leading
-  // term), so terms below the series' tolerance of that are negligible;
-  // for large b they fall below it after a few steps.
-  const T negligible = series_tolerance<T>() * inv_b / (T(1) + eps * b);
+  // Against Phi(b) >= 1 / (1 + eps b) (below), the terms after c_0 / 2 are
+  // at most (eps + 1 / b)^2 / 12 < 0.05 of it for b >= 16, so that double
+  // arithmetic carries them to 2^-57 of Phi; only c_0 needs the caller's
+  // precision.  The recurrence runs in double for any T.
+  const auto bd = static_cast<double>(b);
+  const auto epsd = static_cast<double>(eps);
+  const double inv_b = 1.0 / bd;
+  double c = inv_b;
+  double e = 1.0;
+  double correction = 0.0;
+  double slope = 0.0;
+  // Phi(b) >= sum_i p^i e^(-i / b) / b = 1 / (b (1 - e^(-eps - 1 / b))),
+  // which is at least 1 / (1 + eps b); terms below the series' tolerance of
+  // that are negligible, and for large b they fall below it after a few
+  // steps.
+  const auto negligible = static_cast<double>(series_tolerance<T>()) / (1.0 + epsd * bd);
   for (int n = 1; n <= 24; ++n) {
-    e *= -eps * static_cast<T>(reciprocal.of[n]);
+    e *= -epsd * static_cast<double>(reciprocal.of[n]);
     c = (e - c) * inv_b;
     if (n == 1) {
-      slope += c / 2;
+      slope += c / 2.0;
     }
-    T term;
+    double term;
     if (n % 2 != 0) {
-      term = static_cast<T>(bernoulli_over_index[(n - 1) / 2]) * c;
+      term = static_cast<double>(bernoulli_over_index[(n - 1) / 2]) * c;
       correction -= term;
     } else {
-      term = static_cast<T>(bernoulli[n / 2 - 1]) * c;
+      term = static_cast<double>(bernoulli[n / 2 - 1]) * c;
       slope -= term;
     }
     if (n >= 4 && std::fabs(term) < negligible && std::fabs(c) < negligible) {
       break;
     }
   }
-  return {correction, slope};
+  const T c0 = T(1) / b;
+  return {c0 / T(2) + static_cast<T>(correction), static_cast<T>(slope) - c0};
 }
 
 constexpr real euler_maclaurin_start = 16.0L;
+
+// At b = 16, where every head summed directly ends, the same terms as
+// polynomials in eps: with c_n = sum_{j<=n} (-1)^n eps^j / (j! b^(n-j+1)),
+//   correction = sum_j D_j eps^j,  D_j = [j = 0] / 2b + sum_m B_2m / (2m) / (j! b^(2m-j)),
+//   slope      = sum_j S_j eps^j,  S_j = -[j = 0] (1 / b + 1 / 2b^2) - [j = 1] / 2b
+//                                         - sum_m B_2m / (j! b^(2m-j+1)),
+// over the twelve Bernoulli numbers with 2m - 1 >= j (2m >= j for S).  The
+// terms fall like (eps / 2 pi)^j, so a few of them serve p near 1, all 25
+// p = 1/2; Horner's rule on them is a shorter chain than the recurrence.
+constexpr int sixteen_degree = 24;
+struct sixteen_table {
+  real D[sixteen_degree + 1]{};
+  real S[sixteen_degree + 1]{};
+  constexpr sixteen_table() {
+    const real b = euler_maclaurin_start;
+    real factorial = 1.0L;  // j!
+    for (int j = 0; j <= sixteen_degree; ++j) {
+      if (j > 0) {
+        factorial *= static_cast<real>(j);
+      }
+      real d = j == 0 ? 0.5L / b : 0.0L;
+      real s = j == 0 ? -(1.0L / b + 0.5L / (b * b)) : (j == 1 ? -0.5L / b : 0.0L);
+      for (int m = 1; m <= 12; ++m) {
+        real scale = 1.0L / factorial;  // 1 / (j! b^(2m - j))
+        for (int i = 0; i < 2 * m - j; ++i) {
+          scale /= b;
+        }
+        if (2 * m - 1 >= j) {
+          d += bernoulli_over_index[m - 1] * scale;
+        }
+        if (2 * m >= j) {
+          s -= bernoulli[m - 1] * scale / b;
+        }
+      }
+      D[j] = d;
+      S[j] = s;
+    }
+  }
+};
+inline constexpr sixteen_table sixteen{};
+
+// The degree for eps below 2^(e + 1), e = -64 .. -1 at index e + 64: the
+// last term at or above the tolerance of Phi >= 1 / (1 + eps b).
+template <class T>
+struct sixteen_degree_table {
+  int degree[64]{};
+  constexpr sixteen_degree_table() {
+    real top = 0x1p-63L;
+    for (int i = 0; i < 64; ++i, top *= 2.0L) {
+      const real negligible = static_cast<real>(series_tolerance<T>()) / (1.0L + top * euler_maclaurin_start);
+      int last = 0;
+      real power = 1.0L;
+      for (int j = 0; j <= sixteen_degree; ++j, power *= top) {
+        const real d = sixteen.D[j] < 0 ? -sixteen.D[j] : sixteen.D[j];
+        const real s = sixteen.S[j] < 0 ? -sixteen.S[j] : sixteen.S[j];
+        if ((d > s ? d : s) * power >= negligible) {
+          last = j;
+        }
+      }
+      degree[i] = last;
+    }
+  }
+};
+template <class T>
+inline constexpr sixteen_degree_table<T> sixteen_degrees{};
+
+// reciprocal_terms(16, eps), 0 < eps <= log 2.
+template <class T = real>
+euler_maclaurin_terms<T> reciprocal_terms_at_sixteen(T eps) noexcept {
+  const int e = binade(static_cast<double>(eps));
+  const int degree = sixteen_degrees<T>.degree[e < -64 ? 0 : (e > -1 ? 63 : e + 64)];
+  T correction = 0;
+  T slope = 0;
+  for (int j = degree; j >= 0; --j) {
+    correction = correction * eps + static_cast<T>(sixteen.D[j]);
+    slope = slope * eps + static_cast<T>(sixteen.S[j]);
+  }
+  return {correction, slope};
+}
 
 template <class T = real>
 tail_value<T> scaled_tail(T a, T p, T eps) noexcept {
@@ -269,7 +433,10 @@ tail_value<T> scaled_tail(T a, T p, T eps) noexcept {
     b += T(1);
   }
   const T head = phi;
-  const euler_maclaurin_terms<T> em = reciprocal_terms(b, eps);
+  // The direct sum ends at 16 for integer a below it (b > 16 only for a
+  // real a, in the quantiles' Newton steps, or a beyond 16).
+  const euler_maclaurin_terms<T> em =
+      b <= static_cast<T>(euler_maclaurin_start) ? reciprocal_terms_at_sixteen(eps) : reciprocal_terms(b, eps);
   phi += power * (scaled_e1(eps * b) + em.correction);
   // dT/da = p^a (-eps head + dphi + power * e^(eps b) dT/db)
   return {phi, (-eps * head + dphi + power * em.slope) / phi};
@@ -348,7 +515,7 @@ inline real cdf(real k, double p) noexcept {
   }
   const real b = 16.0L;
   const real from_b =
-      reciprocal_terms(b, static_cast<real>(eps)).correction * static_cast<real>(std::exp(-16.0 * eps));
+      reciprocal_terms_at_sixteen(static_cast<real>(eps)).correction * static_cast<real>(std::exp(-16.0 * eps));
   const real from_a = reciprocal_terms(a, static_cast<real>(eps)).correction *
                       static_cast<real>(std::exp(-static_cast<double>(y)));
   head += static_cast<real>(std::log(static_cast<double>(a / b))) + ein(b * static_cast<real>(eps)) - ein(y) +
@@ -356,15 +523,48 @@ inline real cdf(real k, double p) noexcept {
   return head / L;
 }
 
+// log P(X > k) = -eps (k + 1) + log(Phi / L).
+// - Below k = 2^53, with eps, L and the logarithm in double: where the
+//   result is at most -1 their errors, about 2^-53 of each term, stay
+//   within two ulps of it (the terms cancel by at most (k + 1) / k, at
+//   small p).
+// - Where P(X > k) > 3/8, which needs p >= 1/2 with k < 16 or y = eps (k + 1)
+//   <= 1, where the cdf sums its head: log1p(-P(X <= k)), whose error is the
+//   cdf's relative error times at most 1.7.  Below k = 16 the head is cheap
+//   and decides; above, the first terms of E1(y) / L tell in advance.
+// - For 64-bit k and for p below 2^-1000, all in long double.
 inline real logsf(real k, double p) noexcept {
   const real P = static_cast<real>(p);
-  if (k < 2.0L) {  // log((L - p) / L)
-    const real L = log_reciprocal_complement(P);
-    return std::log(log_reciprocal_complement_minus_p(P, L) / L);
+  if (k < 2.0L) {
+    // log d, d = (L - p) / L = D / (p + D) with D = L - p, by its series
+    // below p = 1/16.  Where 2^-1000 < d < 1/4 the logarithm exceeds 1.38
+    // in magnitude and the one in double is within an ulp.
+    const real D = P < 0.0625L ? log_reciprocal_complement_minus_p(P, 0.0L) : log_reciprocal_complement(P) - P;
+    const real d = D / (P + D);
+    return d < 0.25L && d > 0x1p-1000L ? static_cast<real>(std::log(static_cast<double>(d))) : std::log(d);
   }
-  const real eps = minus_log(P);
   const real a = k + 1.0L;
-  return -eps * a + std::log(scaled_tail(a, P, eps).phi / log_reciprocal_complement(P));
+  if (!(k < exact_in_double && p > 0x1p-1000)) {  // below, Phi / L <= 1 / p fits a double
+    const real eps = minus_log(P);
+    return -eps * a + std::log(scaled_tail(a, P, eps).phi / log_reciprocal_complement(P));
+  }
+  const double eps = p >= 0.5 ? -std::log1p(p - 1.0) : -std::log(p);
+  const double L = -std::log1p(-p);
+  if (p >= 0.5) {
+    const double y = eps * static_cast<double>(a);
+    if (k < 16.0L || (y <= 1.0 && -static_cast<double>(euler_gamma) - std::log(y) + y * (1.0 - 0.25 * y) > 0.4 * L)) {
+      const real c = cdf(k, p);
+      if (c < 0.625L) {
+        return std::log1p(-c);
+      }
+    }
+  }
+  // log q = log(hi) + (q - hi) / hi to 2^-100, hi = q rounded to double.
+  const real q = scaled_tail(a, P, static_cast<real>(eps)).phi / static_cast<real>(L);
+  const auto hi = static_cast<double>(q);
+  const real estimate =
+      -static_cast<real>(eps) * a + static_cast<real>(std::log(hi)) + (q - static_cast<real>(hi)) / static_cast<real>(hi);
+  return estimate <= -1.0L ? estimate : std::log1p(-cdf(k, p));
 }
 
 // log P(k) = (k - 1) log p - log k - log(L / p): three terms of one sign,
