@@ -72,6 +72,34 @@ TEST(LogarithmicFunctions, TailsAndLogProbabilityWithinTheirBounds) {
   }
 }
 
+// log P(X > k) is evaluated one way where it is at most -1 and from the
+// cdf where P(X > k) exceeds 3/8 or about 0.4; its error peaks where the
+// ways meet.  The k where P(X > k) crosses each level, found on the
+// reference, and the k beside it.
+TEST(LogarithmicFunctions, LogSurvivalWhereItsWaysMeet) {
+  worst_error logsf{"logsf_where_ways_meet", 4.0};
+  for (const double p : {0.5, 0.7, 0.9, 0.999, 0.999999, 1.0 - 1e-9, 1.0 - 1e-12, 1.0 - 0x1p-52}) {
+    for (const double level : {0.3, 0.375, 1.0 / 2.718281828459045, 0.4, 0.45}) {
+      // The smallest k >= 1 with P(X > k) <= level, by bisection.
+      std::uint64_t below = 0;
+      std::uint64_t above = top;
+      if (qor::testing::ref_sf(1, p) <= static_cast<quad>(level) ||
+          qor::testing::ref_sf(top, p) > static_cast<quad>(level)) {
+        continue;
+      }
+      while (above - below > 1) {
+        const std::uint64_t middle = below + (above - below) / 2;
+        (qor::testing::ref_sf(middle, p) <= static_cast<quad>(level) ? above : below) = middle;
+      }
+      for (std::uint64_t k = above > 2 ? above - 2 : 1; k <= above + 2 && k <= top; ++k) {
+        const auto kk = static_cast<unsigned>(k);
+        logsf.see(error_of(qor_ran_logarithmic_logsf(kk, p), qor::testing::ref_logsf(kk, p)), p, kk);
+      }
+    }
+  }
+  logsf.record();
+}
+
 TEST(LogarithmicFunctions, FarTails) {
   struct far_case {
     unsigned k;
@@ -209,7 +237,8 @@ TEST(LogarithmicFunctions, CdfAndSfAddToOne) {
 // divided by L in double came out one ulp above 1 and above the cdf at the
 // next k.
 TEST(LogarithmicFunctions, CdfStaysInRangeAndRisesWhereLogOnePlusMissesATie) {
-  for (const double p : {0x1.fffffffffffffp-32, 0x1.ffffffffffff1p-31, 0x1.fffffffffffd9p-30, 0x1.fffffffffffffp-30}) {
+  for (const double p :
+       {0x1.fffffffffffffp-32, 0x1.ffffffffffff1p-31, 0x1.fffffffffffd9p-30, 0x1.fffffffffffffp-30}) {
     double previous = 0.0;
     for (unsigned k = 1; k <= 20; ++k) {
       const double c = qor_ran_logarithmic_cdf(k, p);

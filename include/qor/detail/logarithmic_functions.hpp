@@ -25,11 +25,13 @@
 // The sums are carried in long double and rounded to double once.  On
 // x86-64 that carries 64 bits, 11 more than the result: the cancellations
 // that remain (1 - P(X > k) for the cdf, E1 near its zero crossing of
-// -gamma - log y) cost fewer than those 11.  Factors whose error passes
-// unamplified into the result (p^k and L in the upper tail) come from the
-// double functions, and the quantiles' Newton steps run in double, as they
-// need only locate a root.  Where long double is double (some ABIs) the same
-// code runs with a few ulps more error.
+// -gamma - log y) cost fewer than those 11.  What passes its error
+// unamplified into the result comes from the double functions, which cost a
+// fifth of the long double ones: p^k, L and e^y in the upper tail, eps, L
+// and the logarithm in log P(X > k) away from 0, the small Euler-Maclaurin
+// terms, eps and log(L / p) in the entropy.  The quantiles' Newton steps run
+// in double, as they need only locate a root.  Where long double is double
+// (some ABIs) the same code runs with a few ulps more error.
 #ifndef QOR_DETAIL_LOGARITHMIC_FUNCTIONS_HPP
 #define QOR_DETAIL_LOGARITHMIC_FUNCTIONS_HPP
 
@@ -171,7 +173,9 @@ inline std::uint64_t bits_of(double y) noexcept {
   return bits;
 }
 inline int binade(double y) noexcept { return static_cast<int>((bits_of(y) >> 52) & 0x7ffU) - 1023; }
-inline int quarter_binade(double y) noexcept { return 4 * binade(y) + static_cast<int>((bits_of(y) >> 50) & 3U); }
+inline int quarter_binade(double y) noexcept {
+  return 4 * binade(y) + static_cast<int>((bits_of(y) >> 50) & 3U);
+}
 
 template <class T = real>
 T ein(T y) noexcept {
@@ -255,7 +259,7 @@ inline e1_and_k scaled_e1_and_k(real y) noexcept {
       }
     }
     const real g = std::log(y) + euler_gamma;
-    const real scale = std::exp(y);
+    const real scale = exp_carried(y);
     return {scale * (sum_e1 - g), scale * (0.5L * g * g + pi_squared_over_12 - sum_k)};
   }
   const int depth = fraction_depth(y);
@@ -264,8 +268,9 @@ inline e1_and_k scaled_e1_and_k(real y) noexcept {
   for (int n = depth; n >= 1; --n) {
     const real nn = static_cast<real>(n);
     const real a = -nn * nn;  // -n (s + n - 1) at s = 1, derivative -n
-    const real q = a / t;
-    dt = 1.0L + (-nn - q * dt) / t;
+    const real r = 1.0L / t;  // one division a step
+    const real q = a * r;
+    dt = 1.0L + (-nn - q * dt) * r;
     t = y + static_cast<real>(2 * n - 1) + q;
   }
   return {1.0L / t, dt / (t * t)};
@@ -327,76 +332,109 @@ euler_maclaurin_terms<T> reciprocal_terms(T b, T eps) noexcept {
 
 constexpr real euler_maclaurin_start = 16.0L;
 
-// At b = 16, where every head summed directly ends, the same terms as
-// polynomials in eps: with c_n = sum_{j<=n} (-1)^n eps^j / (j! b^(n-j+1)),
-//   correction = sum_j D_j eps^j,  D_j = [j = 0] / 2b + sum_m B_2m / (2m) / (j! b^(2m-j)),
-//   slope      = sum_j S_j eps^j,  S_j = -[j = 0] (1 / b + 1 / 2b^2) - [j = 1] / 2b
-//                                         - sum_m B_2m / (j! b^(2m-j+1)),
-// over the twelve Bernoulli numbers with 2m - 1 >= j (2m >= j for S).  The
-// terms fall like (eps / 2 pi)^j, so a few of them serve p near 1, all 25
+// At b = 16, where every head summed directly ends, the Euler-Maclaurin
+// terms as polynomials in eps: the recurrences above (and the entropy's, for
+// e^(-eps (x - b)) log(x) / x) run once at compile time on polynomials,
+// giving
+//   correction = sum_j D_j eps^j, slope = sum_j S_j eps^j,
+//   and the entropy's correction sum_j G_j eps^j.
+// The terms fall like (eps / 2 pi)^j, so a few serve p near 1 and all 25
 // p = 1/2; Horner's rule on them is a shorter chain than the recurrence.
 constexpr int sixteen_degree = 24;
+constexpr real log_16 = 0xb.17217f7d1cf79acp-2L;
 struct sixteen_table {
   real D[sixteen_degree + 1]{};
   real S[sixteen_degree + 1]{};
+  real G[sixteen_degree + 1]{};
   constexpr sixteen_table() {
-    const real b = euler_maclaurin_start;
-    real factorial = 1.0L;  // j!
-    for (int j = 0; j <= sixteen_degree; ++j) {
-      if (j > 0) {
-        factorial *= static_cast<real>(j);
+    constexpr int size = sixteen_degree + 1;
+    const real inv_b = 1.0L / euler_maclaurin_start;
+    // Coefficient j of eps^j in e_n = (-eps)^n / n!, c_n (of e^(-eps (x - b)) / x),
+    // g_n (of e^(-eps (x - b)) log x) and h_n (of their quotient by x).
+    real e[size]{};
+    real c[size]{};
+    real g[size]{};
+    real h[size]{};
+    e[0] = 1.0L;
+    c[0] = inv_b;
+    g[0] = log_16;
+    h[0] = log_16 * inv_b;
+    D[0] = 0.5L * c[0];
+    S[0] = -c[0];
+    G[0] = 0.5L * h[0];
+    for (int n = 1; n <= sixteen_degree; ++n) {
+      for (int j = size - 1; j >= 0; --j) {
+        // g_n = (-eps g_(n-1) + c_(n-1)) / n, e_n = -eps e_(n-1) / n,
+        // c_n = (e_n - c_(n-1)) / b, h_n = (g_n - h_(n-1)) / b; from the
+        // top coefficient down, so that j - 1 still holds step n - 1.
+        const real g_n = ((j > 0 ? -g[j - 1] : 0.0L) + c[j]) * reciprocal.of[n];
+        const real e_n = (j > 0 ? -e[j - 1] : 0.0L) * reciprocal.of[n];
+        c[j] = (e_n - c[j]) * inv_b;
+        h[j] = (g_n - h[j]) * inv_b;
+        g[j] = g_n;
       }
-      real d = j == 0 ? 0.5L / b : 0.0L;
-      real s = j == 0 ? -(1.0L / b + 0.5L / (b * b)) : (j == 1 ? -0.5L / b : 0.0L);
-      for (int m = 1; m <= 12; ++m) {
-        real scale = 1.0L / factorial;  // 1 / (j! b^(2m - j))
-        for (int i = 0; i < 2 * m - j; ++i) {
-          scale /= b;
+      for (int j = size - 1; j >= 0; --j) {
+        e[j] = j > 0 ? -e[j - 1] * reciprocal.of[n] : 0.0L;
+      }
+      for (int j = 0; j < size; ++j) {
+        if (n == 1) {
+          S[j] += 0.5L * c[j];
         }
-        if (2 * m - 1 >= j) {
-          d += bernoulli_over_index[m - 1] * scale;
-        }
-        if (2 * m >= j) {
-          s -= bernoulli[m - 1] * scale / b;
+        if (n % 2 != 0) {
+          D[j] -= bernoulli_over_index[(n - 1) / 2] * c[j];
+          G[j] -= bernoulli_over_index[(n - 1) / 2] * h[j];
+        } else {
+          S[j] -= bernoulli[n / 2 - 1] * c[j];
         }
       }
-      D[j] = d;
-      S[j] = s;
     }
   }
 };
 inline constexpr sixteen_table sixteen{};
 
-// The degree for eps below 2^(e + 1), e = -64 .. -1 at index e + 64: the
-// last term at or above the tolerance of Phi >= 1 / (1 + eps b).
+// The last j with |coefficient_j| top^j >= negligible.
+constexpr int last_term(const real* coefficient, real top, real negligible) {
+  int last = 0;
+  real power = 1.0L;
+  for (int j = 0; j <= sixteen_degree; ++j, power *= top) {
+    const real magnitude = coefficient[j] < 0 ? -coefficient[j] : coefficient[j];
+    if (magnitude * power >= negligible) {
+      last = j;
+    }
+  }
+  return last;
+}
+
+// Degrees for eps below 2^(e + 1), e = -64 .. -1 at index e + 64, against
+// the series' tolerance of Phi(16) >= 1 / (1 + 16 eps) and of the entropy's
+// sum from 16, at least log(16) Phi(16).
 template <class T>
 struct sixteen_degree_table {
-  int degree[64]{};
+  int tail[64]{};
+  int entropy[64]{};
   constexpr sixteen_degree_table() {
     real top = 0x1p-63L;
     for (int i = 0; i < 64; ++i, top *= 2.0L) {
       const real negligible = static_cast<real>(series_tolerance<T>()) / (1.0L + top * euler_maclaurin_start);
-      int last = 0;
-      real power = 1.0L;
-      for (int j = 0; j <= sixteen_degree; ++j, power *= top) {
-        const real d = sixteen.D[j] < 0 ? -sixteen.D[j] : sixteen.D[j];
-        const real s = sixteen.S[j] < 0 ? -sixteen.S[j] : sixteen.S[j];
-        if ((d > s ? d : s) * power >= negligible) {
-          last = j;
-        }
-      }
-      degree[i] = last;
+      const int d = last_term(sixteen.D, top, negligible);
+      const int s = last_term(sixteen.S, top, negligible);
+      tail[i] = d > s ? d : s;
+      entropy[i] = last_term(sixteen.G, top, negligible * log_16);
     }
   }
 };
 template <class T>
 inline constexpr sixteen_degree_table<T> sixteen_degrees{};
 
+inline int sixteen_index(double eps) noexcept {
+  const int e = binade(eps);
+  return e < -64 ? 0 : (e > -1 ? 63 : e + 64);
+}
+
 // reciprocal_terms(16, eps), 0 < eps <= log 2.
 template <class T = real>
 euler_maclaurin_terms<T> reciprocal_terms_at_sixteen(T eps) noexcept {
-  const int e = binade(static_cast<double>(eps));
-  const int degree = sixteen_degrees<T>.degree[e < -64 ? 0 : (e > -1 ? 63 : e + 64)];
+  const int degree = sixteen_degrees<T>.tail[sixteen_index(static_cast<double>(eps))];
   T correction = 0;
   T slope = 0;
   for (int j = degree; j >= 0; --j) {
@@ -435,8 +473,9 @@ tail_value<T> scaled_tail(T a, T p, T eps) noexcept {
   const T head = phi;
   // The direct sum ends at 16 for integer a below it (b > 16 only for a
   // real a, in the quantiles' Newton steps, or a beyond 16).
-  const euler_maclaurin_terms<T> em =
-      b <= static_cast<T>(euler_maclaurin_start) ? reciprocal_terms_at_sixteen(eps) : reciprocal_terms(b, eps);
+  const euler_maclaurin_terms<T> em = b <= static_cast<T>(euler_maclaurin_start)
+                                          ? reciprocal_terms_at_sixteen(eps)
+                                          : reciprocal_terms(b, eps);
   phi += power * (scaled_e1(eps * b) + em.correction);
   // dT/da = p^a (-eps head + dphi + power * e^(eps b) dT/db)
   return {phi, (-eps * head + dphi + power * em.slope) / phi};
@@ -514,8 +553,8 @@ inline real cdf(real k, double p) noexcept {
     head += power * reciprocal.of[j];
   }
   const real b = 16.0L;
-  const real from_b =
-      reciprocal_terms_at_sixteen(static_cast<real>(eps)).correction * static_cast<real>(std::exp(-16.0 * eps));
+  const real from_b = reciprocal_terms_at_sixteen(static_cast<real>(eps)).correction *
+                      static_cast<real>(std::exp(-16.0 * eps));
   const real from_a = reciprocal_terms(a, static_cast<real>(eps)).correction *
                       static_cast<real>(std::exp(-static_cast<double>(y)));
   head += static_cast<real>(std::log(static_cast<double>(a / b))) + ein(b * static_cast<real>(eps)) - ein(y) +
@@ -539,7 +578,8 @@ inline real logsf(real k, double p) noexcept {
     // log d, d = (L - p) / L = D / (p + D) with D = L - p, by its series
     // below p = 1/16.  Where 2^-1000 < d < 1/4 the logarithm exceeds 1.38
     // in magnitude and the one in double is within an ulp.
-    const real D = P < 0.0625L ? log_reciprocal_complement_minus_p(P, 0.0L) : log_reciprocal_complement(P) - P;
+    const real D =
+        P < 0.0625L ? log_reciprocal_complement_minus_p(P, 0.0L) : log_reciprocal_complement(P) - P;
     const real d = D / (P + D);
     return d < 0.25L && d > 0x1p-1000L ? static_cast<real>(std::log(static_cast<double>(d))) : std::log(d);
   }
@@ -552,7 +592,8 @@ inline real logsf(real k, double p) noexcept {
   const double L = -std::log1p(-p);
   if (p >= 0.5) {
     const double y = eps * static_cast<double>(a);
-    if (k < 16.0L || (y <= 1.0 && -static_cast<double>(euler_gamma) - std::log(y) + y * (1.0 - 0.25 * y) > 0.4 * L)) {
+    if (k < 16.0L ||
+        (y <= 1.0 && -static_cast<double>(euler_gamma) - std::log(y) + y * (1.0 - 0.25 * y) > 0.4 * L)) {
       const real c = cdf(k, p);
       if (c < 0.625L) {
         return std::log1p(-c);
@@ -562,8 +603,8 @@ inline real logsf(real k, double p) noexcept {
   // log q = log(hi) + (q - hi) / hi to 2^-100, hi = q rounded to double.
   const real q = scaled_tail(a, P, static_cast<real>(eps)).phi / static_cast<real>(L);
   const auto hi = static_cast<double>(q);
-  const real estimate =
-      -static_cast<real>(eps) * a + static_cast<real>(std::log(hi)) + (q - static_cast<real>(hi)) / static_cast<real>(hi);
+  const real estimate = -static_cast<real>(eps) * a + static_cast<real>(std::log(hi)) +
+                        (q - static_cast<real>(hi)) / static_cast<real>(hi);
   return estimate <= -1.0L ? estimate : std::log1p(-cdf(k, p));
 }
 
@@ -833,6 +874,17 @@ constexpr real log_of[73] = {
     0x8.8da72e7a2b9f7fep-1L,
 };
 
+// log(k) / k for k < 73.
+struct log_over_table {
+  real of[73]{};
+  constexpr log_over_table() {
+    for (int k = 1; k < 73; ++k) {
+      of[k] = log_of[k] / static_cast<real>(k);
+    }
+  }
+};
+inline constexpr log_over_table log_over{};
+
 // G = sum_{k>=2} p^k log(k) / k.  Directly for p < 1/2; above, directly to
 // k = 15 and by Euler-Maclaurin from b = 16 on f(x) = e^(-eps x) log(x) / x,
 // whose integral is e^(-eps b) (log(b) e^y E1(y) + e^y K(y)), y = eps b.
@@ -842,7 +894,7 @@ inline real sum_log_k_over_k(real p, real eps) noexcept {
   if (p < 0.5L) {
     for (int k = 2; k < 73; ++k) {
       power *= p;
-      const real term = power * log_of[k] / static_cast<real>(k);
+      const real term = power * log_over.of[k];
       sum += term;
       if (term < tiny_relative * sum) {
         break;
@@ -852,39 +904,27 @@ inline real sum_log_k_over_k(real p, real eps) noexcept {
   }
   for (int k = 2; k < 16; ++k) {
     power *= p;
-    sum += power * log_of[k] / static_cast<real>(k);
+    sum += power * log_over.of[k];
   }
   power *= p;  // p^16
-  const real b = 16.0L;
-  const real log_b = log_of[16];
-  // Coefficients: c for e^(-eps (x - b)) / x as above; g for
-  // e^(-eps (x - b)) log x, from g' = -eps g + c; h for their quotient by x,
-  // from b h_n + h_(n-1) = g_n.
-  const real inv_b = 1.0L / b;
-  real c = inv_b;
-  real e = 1.0L;
-  real g = log_b;
-  real h = log_b * inv_b;
-  real correction = 0.5L * h;
-  for (int n = 1; n <= 24; ++n) {
-    g = (-eps * g + c) * reciprocal.of[n];  // g_n from g_(n-1), c_(n-1)
-    e *= -eps * reciprocal.of[n];
-    c = (e - c) * inv_b;
-    h = (g - h) * inv_b;
-    if (n % 2 != 0) {
-      correction -= bernoulli_over_index[(n - 1) / 2] * h;
-    }
+  const real b = euler_maclaurin_start;
+  real correction = 0.0L;
+  for (int j = sixteen_degrees<real>.entropy[sixteen_index(static_cast<double>(eps))]; j >= 0; --j) {
+    correction = correction * eps + sixteen.G[j];
   }
   const e1_and_k ek = scaled_e1_and_k(eps * b);
-  return sum + power * (log_b * ek.e1 + ek.k + correction);
+  return sum + power * (log_16 * ek.e1 + ek.k + correction);
 }
 
 // H = -sum P(k) log P(k) = log(L / p) + eps (mean - 1) + G / L, with
 // mean - 1 = (p - d) / (1 - p): three terms of one sign.
 inline real entropy(double p) noexcept {
   const moment_parts m = parts(p);
-  const real eps = minus_log(m.p);
-  return std::log1p(m.L_minus_p / m.p) + eps * (m.p - m.d) / m.w + sum_log_k_over_k(m.p, eps) / m.L;
+  // The three terms are positive, so each passes its relative error
+  // unamplified: eps and the first logarithm come from the double functions.
+  const real eps = p >= 0.5 ? -std::log1p(p - 1.0) : -std::log(p);
+  const auto first = static_cast<real>(std::log1p(static_cast<double>(m.L_minus_p / m.p)));
+  return first + eps * (m.p - m.d) / m.w + sum_log_k_over_k(m.p, eps) / m.L;
 }
 
 // The p whose mean is m: with t = -log(1 - p) the mean is (e^t - 1) / t, so
