@@ -14,6 +14,7 @@
 #include "qor/logarithmic_distribution.hpp"
 #include "qor/rng_view.hpp"
 #include "qor_randist.h"
+#include "support/result_types.hpp"
 
 namespace {
 
@@ -22,9 +23,8 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 
 template <class IntType>
 class DistributionInterface : public ::testing::Test {};
-using unsigned_types =
-    ::testing::Types<unsigned char, unsigned short, unsigned int, unsigned long, unsigned long long>;
-TYPED_TEST_SUITE(DistributionInterface, unsigned_types, ::testing::internal::DefaultNameGenerator);
+TYPED_TEST_SUITE(DistributionInterface, qor::testing::result_types,
+                 ::testing::internal::DefaultNameGenerator);
 
 TYPED_TEST(DistributionInterface, MeetsTheDistributionRequirements) {
   using D = qor::logarithmic_distribution<TypeParam>;

@@ -18,6 +18,7 @@
 #include "qor/rng_view.hpp"
 #include "qor_randist.h"
 #include "support/logarithmic_reference.hpp"
+#include "support/result_types.hpp"
 
 namespace {
 
@@ -390,9 +391,8 @@ TEST(LogarithmicFit, AllOnesIsTheBoundary) {
 // The C++ free functions are the C functions where both apply.
 template <class T>
 class LogarithmicFreeFunctions : public ::testing::Test {};
-using result_types =
-    ::testing::Types<unsigned char, unsigned short, unsigned int, unsigned long, unsigned long long>;
-TYPED_TEST_SUITE(LogarithmicFreeFunctions, result_types, ::testing::internal::DefaultNameGenerator);
+TYPED_TEST_SUITE(LogarithmicFreeFunctions, qor::testing::result_types,
+                 ::testing::internal::DefaultNameGenerator);
 
 TYPED_TEST(LogarithmicFreeFunctions, AgreeWithTheCFunctions) {
   using value = TypeParam;
