@@ -70,12 +70,13 @@ double of_valid_p_and_k(double p, K k, double at_zero, F f) noexcept {
 // L = -log(1 - p).  log1p keeps the relative precision of small p.
 inline real log_reciprocal_complement(real p) noexcept { return -std::log1p(-p); }
 
-// 1 / n for n = 0 .. 40 (index 0 unused), so that the coefficient
+// 1 / n for n = 0 .. 48 (index 0 unused), so that the coefficient
 // recurrences multiply where they would divide.
+constexpr int reciprocal_count = 49;
 struct reciprocal_table {
-  real of[41]{};
+  real of[reciprocal_count]{};
   constexpr reciprocal_table() {
-    for (int n = 1; n < 41; ++n) {
+    for (int n = 1; n < reciprocal_count; ++n) {
       of[n] = 1.0L / static_cast<real>(n);
     }
   }
@@ -100,7 +101,10 @@ inline real log_reciprocal_complement_minus_p(real p) noexcept {
 }
 
 // eps = -log p, from 1 - p, which is exact in binary for p >= 1/2.
-inline real minus_log(real p) noexcept { return p >= 0.5L ? -std::log1p(p - 1.0L) : -std::log(p); }
+template <class T>
+T minus_log(T p) noexcept {
+  return p >= T(0.5) ? -std::log1p(p - T(1)) : -std::log(p);
+}
 
 // B_2m / (2m) and B_2m, m = 1 .. 12.
 constexpr real bernoulli_over_index[12] = {
@@ -234,21 +238,25 @@ T scaled_e1(T y) noexcept {
 }
 
 // e^y E1(y) and e^y K(y), K(y) = int_1^inf e^(-y u) log(u) / u du = -dE_s(y)/ds
-// at s = 1.  For y <= 2 the series K = (log y + gamma)^2 / 2 + pi^2 / 12 -
-// sum_n (-1)^(n+1) y^n / (n^2 n!); above, the continued fraction of E_s,
+// at s = 1.  For y <= 6 the series K = (log y + gamma)^2 / 2 + pi^2 / 12 -
+// sum_n (-1)^(n+1) y^n / (n^2 n!), with E1's; above, the continued fraction of E_s,
 // 1 / (y + s - 1 s / (y + s + 2 - 2 (s + 1) / (y + s + 4 - ...))), carried
 // with its derivative in s.
 struct e1_and_k {
   real e1;
   real k;
 };
+// Only the entropy's sum from k = 16 on needs these, at y = 16 eps, and it
+// weighs them by p^16 = e^-y: the series' cancellation, 2^-15 of its terms
+// at y = 6, costs 2^-57 of that sum, and its 42 terms cost less than the
+// fraction's 33 steps with a division each.
 inline e1_and_k scaled_e1_and_k(real y) noexcept {
-  if (y <= 2.0L) {
+  if (y <= 6.0L) {
     // Both series in one pass: y^n / (n n!) for E1, y^n / (n^2 n!) for K.
     real term = 1.0L;
     real sum_e1 = 0.0L;
     real sum_k = 0.0L;
-    for (int n = 1; n < 41; ++n) {
+    for (int n = 1; n < reciprocal_count; ++n) {
       term *= y * reciprocal.of[n];
       const real t = term * reciprocal.of[n];
       const real u = t * reciprocal.of[n];
@@ -588,7 +596,7 @@ inline real logsf(real k, double p) noexcept {
     const real eps = minus_log(P);
     return -eps * a + std::log(scaled_tail(a, P, eps).phi / log_reciprocal_complement(P));
   }
-  const double eps = p >= 0.5 ? -std::log1p(p - 1.0) : -std::log(p);
+  const double eps = minus_log(p);
   const double L = -std::log1p(-p);
   if (p >= 0.5) {
     const double y = eps * static_cast<double>(a);
@@ -625,7 +633,7 @@ inline real logpdf(real k, double p) noexcept {
 // long double when the comparisons need it.
 template <class ExactTarget>
 real smallest_k_with_tail_log_at_most(double estimate, ExactTarget exact, double p, real kmax) noexcept {
-  const double eps = p >= 0.5 ? -std::log1p(p - 1.0) : -std::log(p);
+  const double eps = minus_log(p);
   // Start: T(a) is near E1(eps a) when p is near 1, near p^a / ((1 - p) a)
   // when p is small; both are solved roughly for a.
   double a;
@@ -922,7 +930,7 @@ inline real entropy(double p) noexcept {
   const moment_parts m = parts(p);
   // The three terms are positive, so each passes its relative error
   // unamplified: eps and the first logarithm come from the double functions.
-  const real eps = p >= 0.5 ? -std::log1p(p - 1.0) : -std::log(p);
+  const auto eps = static_cast<real>(minus_log(p));
   const auto first = static_cast<real>(std::log1p(static_cast<double>(m.L_minus_p / m.p)));
   return first + eps * (m.p - m.d) / m.w + sum_log_k_over_k(m.p, eps) / m.L;
 }
