@@ -41,6 +41,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace qor::detail::logarithmic {
 
@@ -70,9 +71,9 @@ double of_valid_p_and_k(double p, K k, double at_zero, F f) noexcept {
 // L = -log(1 - p).  log1p keeps the relative precision of small p.
 inline real log_reciprocal_complement(real p) noexcept { return -std::log1p(-p); }
 
-// 1 / n for n = 0 .. 48 (index 0 unused), so that the coefficient
+// 1 / n for n = 0 .. 64 (index 0 unused), so that the coefficient
 // recurrences multiply where they would divide.
-constexpr int reciprocal_count = 49;
+constexpr int reciprocal_count = 65;
 struct reciprocal_table {
   real of[reciprocal_count]{};
   constexpr reciprocal_table() {
@@ -82,6 +83,83 @@ struct reciprocal_table {
   }
 };
 constexpr reciprocal_table reciprocal{};
+
+// log k for k < 73, to the last bit of long double.
+constexpr real log_of[73] = {
+    0.0L,
+    0.0L,
+    0xb.17217f7d1cf79acp-4L,
+    0x8.c9f53d5681854bbp-3L,
+    0xb.17217f7d1cf79acp-3L,
+    0xc.e020fbf6c699b58p-3L,
+    0xe.5585fd151001191p-3L,
+    0xf.913957192d2baa3p-3L,
+    0x8.51591f9dd5b9b41p-2L,
+    0x8.c9f53d5681854bbp-2L,
+    0x9.35d8dddaaa8ac17p-2L,
+    0x9.9771dbbf9ba5dbep-2L,
+    0x9.f08b5e69cf3e734p-2L,
+    0xa.42821598c6287f4p-2L,
+    0xa.8e650b6bddd3bbdp-2L,
+    0xa.d50b1ca6a40f80ap-2L,
+    0xb.17217f7d1cf79acp-2L,
+    0xb.5535e0fd3fbce78p-2L,
+    0xb.8fbd9d35c8c3326p-2L,
+    0xb.c71b0302599639p-2L,
+    0xb.fba13db9f1c8a82p-2L,
+    0xc.2d974a37d7587afp-2L,
+    0xc.5d3a3b9ee2e3c29p-2L,
+    0xc.8abefee8d9f8049p-2L,
+    0xc.b653be49167c59fp-2L,
+    0xc.e020fbf6c699b58p-2L,
+    0xd.084a75780d6665fp-2L,
+    0xd.2eefdc01c247f19p-2L,
+    0xd.542d6b4b2511a28p-2L,
+    0xd.781c65e6ff0f5ebp-2L,
+    0xd.9ad37c85eb4d675p-2L,
+    0xd.bc67244895acf89p-2L,
+    0xd.dce9df5c6435817p-2L,
+    0xd.fc6c7a6adc6881cp-2L,
+    0xe.1afe40dc86face3p-2L,
+    0xe.38ad2987f9e2afep-2L,
+    0xe.5585fd151001191p-2L,
+    0xe.7194771d63de9bdp-2L,
+    0xe.8ce362e1a0d41fbp-2L,
+    0xe.a77cb44406eb252p-2L,
+    0xe.c1699d9939068edp-2L,
+    0xe.dab2a2c75626d5dp-2L,
+    0xe.f35faa171e9661ap-2L,
+    0xf.0b780b0a76088b3p-2L,
+    0xf.23029b7e2a21a94p-2L,
+    0xf.3a05bb51e4d2267p-2L,
+    0xf.50875ec82135eb4p-2L,
+    0xf.668d17c8785b2ccp-2L,
+    0xf.7c1c1e285dba409p-2L,
+    0xf.913957192d2baa3p-2L,
+    0xf.a5e95bd60dd79c3p-2L,
+    0xf.ba307fa8807f8d6p-2L,
+    0xf.ce12d55754a44cap-2L,
+    0xf.e19434111e555a4p-2L,
+    0xf.f4b83be10985d84p-2L,
+    0x8.03c12cdd7f795b5p-1L,
+    0x8.0cfae5953627c49p-1L,
+    0x8.160ad0d6cd2c6f7p-1L,
+    0x8.1ef262e32326a2bp-1L,
+    0x8.27b2fce394bc5b5p-1L,
+    0x8.304dee329945a7p-1L,
+    0x8.38c47589360670ep-1L,
+    0x8.4117c213ee756fap-1L,
+    0x8.4948f4718c0d907p-1L,
+    0x8.51591f9dd5b9b41p-1L,
+    0x8.594949ca14baadp-1L,
+    0x8.611a6d2511d3343p-1L,
+    0x8.68cd78940896b05p-1L,
+    0x8.7063505de71c5a7p-1L,
+    0x8.77dcceca0d5d553p-1L,
+    0x8.7f3ac4b3a0904b4p-1L,
+    0x8.867dfa126b647adp-1L,
+    0x8.8da72e7a2b9f7fep-1L,
+};
 
 // L - p = sum_{j>=2} p^j / j, given L.  Below 1/16 by its series, in
 // Horner form (18 terms reach 2^-66 of the sum); above, L - p loses at most
@@ -203,6 +281,24 @@ T ein(T y) noexcept {
   return y * (even - y * odd);
 }
 
+// log y for long double y > 0 to about 2^-58 in absolute terms, from the
+// double log1p: with y = 2^e m, 1 <= m < 2, and j the integer nearest 32 m,
+//   log y = (e - 5) log 2 + log j + log1p(t),  t = (32 m - j) / j,
+// where |t| <= 1/64, so that log1p's rounding, 2^-53 of it, is below
+// 2^-59; log j comes from the table.  A fifth of the time of the long double
+// log, for the E1 series, which needs log y to 2^-58 where it cancels.
+inline real log_reduced(real y) noexcept {
+  const int e = binade(static_cast<double>(y));
+  const std::uint64_t unscale_bits = static_cast<std::uint64_t>(1023 - e) << 52;
+  double unscale = 0.0;
+  std::memcpy(&unscale, &unscale_bits, sizeof unscale);
+  const real m32 = y * static_cast<real>(unscale) * 32.0L;  // exact: scaled by powers of two
+  const int j = static_cast<int>(static_cast<double>(m32) + 0.5);
+  const real t = (m32 - static_cast<real>(j)) * reciprocal.of[j];
+  return static_cast<real>(e - 5) * log_of[2] + log_of[j] +
+         static_cast<real>(std::log1p(static_cast<double>(t)));
+}
+
 // e^y to within the double exp's rounding: for long double y,
 // e^y = e^hi (1 + lo) with hi = y rounded to double and |lo| <= 2^-53 |y|,
 // whose neglected lo^2 / 2 is below 2^-100.  Every result that Phi enters
@@ -226,7 +322,13 @@ T exp_carried(T y) noexcept {
 template <class T = real>
 T scaled_e1(T y) noexcept {
   if (y <= T(2)) {
-    return exp_carried(y) * (ein(y) - static_cast<T>(euler_gamma) - std::log(y));
+    T log_y;
+    if constexpr (std::is_same_v<T, real>) {
+      log_y = log_reduced(y);
+    } else {
+      log_y = std::log(y);
+    }
+    return exp_carried(y) * (ein(y) - static_cast<T>(euler_gamma) - log_y);
   }
   const int depth = fraction_depth(static_cast<real>(y));
   T t = y + static_cast<T>(2 * depth + 1);
@@ -805,82 +907,6 @@ inline real kurtosis_excess(double p) noexcept {
   const real d = m.d;
   return (m.p * m.p + d * (1.0L + 4.0L * m.p) + d * d * (3.0L * d - 3.0L)) / (m.r * d * d) - 3.0L;
 }
-
-constexpr real log_of[73] = {
-    0.0L,
-    0.0L,
-    0xb.17217f7d1cf79acp-4L,
-    0x8.c9f53d5681854bbp-3L,
-    0xb.17217f7d1cf79acp-3L,
-    0xc.e020fbf6c699b58p-3L,
-    0xe.5585fd151001191p-3L,
-    0xf.913957192d2baa3p-3L,
-    0x8.51591f9dd5b9b41p-2L,
-    0x8.c9f53d5681854bbp-2L,
-    0x9.35d8dddaaa8ac17p-2L,
-    0x9.9771dbbf9ba5dbep-2L,
-    0x9.f08b5e69cf3e734p-2L,
-    0xa.42821598c6287f4p-2L,
-    0xa.8e650b6bddd3bbdp-2L,
-    0xa.d50b1ca6a40f80ap-2L,
-    0xb.17217f7d1cf79acp-2L,
-    0xb.5535e0fd3fbce78p-2L,
-    0xb.8fbd9d35c8c3326p-2L,
-    0xb.c71b0302599639p-2L,
-    0xb.fba13db9f1c8a82p-2L,
-    0xc.2d974a37d7587afp-2L,
-    0xc.5d3a3b9ee2e3c29p-2L,
-    0xc.8abefee8d9f8049p-2L,
-    0xc.b653be49167c59fp-2L,
-    0xc.e020fbf6c699b58p-2L,
-    0xd.084a75780d6665fp-2L,
-    0xd.2eefdc01c247f19p-2L,
-    0xd.542d6b4b2511a28p-2L,
-    0xd.781c65e6ff0f5ebp-2L,
-    0xd.9ad37c85eb4d675p-2L,
-    0xd.bc67244895acf89p-2L,
-    0xd.dce9df5c6435817p-2L,
-    0xd.fc6c7a6adc6881cp-2L,
-    0xe.1afe40dc86face3p-2L,
-    0xe.38ad2987f9e2afep-2L,
-    0xe.5585fd151001191p-2L,
-    0xe.7194771d63de9bdp-2L,
-    0xe.8ce362e1a0d41fbp-2L,
-    0xe.a77cb44406eb252p-2L,
-    0xe.c1699d9939068edp-2L,
-    0xe.dab2a2c75626d5dp-2L,
-    0xe.f35faa171e9661ap-2L,
-    0xf.0b780b0a76088b3p-2L,
-    0xf.23029b7e2a21a94p-2L,
-    0xf.3a05bb51e4d2267p-2L,
-    0xf.50875ec82135eb4p-2L,
-    0xf.668d17c8785b2ccp-2L,
-    0xf.7c1c1e285dba409p-2L,
-    0xf.913957192d2baa3p-2L,
-    0xf.a5e95bd60dd79c3p-2L,
-    0xf.ba307fa8807f8d6p-2L,
-    0xf.ce12d55754a44cap-2L,
-    0xf.e19434111e555a4p-2L,
-    0xf.f4b83be10985d84p-2L,
-    0x8.03c12cdd7f795b5p-1L,
-    0x8.0cfae5953627c49p-1L,
-    0x8.160ad0d6cd2c6f7p-1L,
-    0x8.1ef262e32326a2bp-1L,
-    0x8.27b2fce394bc5b5p-1L,
-    0x8.304dee329945a7p-1L,
-    0x8.38c47589360670ep-1L,
-    0x8.4117c213ee756fap-1L,
-    0x8.4948f4718c0d907p-1L,
-    0x8.51591f9dd5b9b41p-1L,
-    0x8.594949ca14baadp-1L,
-    0x8.611a6d2511d3343p-1L,
-    0x8.68cd78940896b05p-1L,
-    0x8.7063505de71c5a7p-1L,
-    0x8.77dcceca0d5d553p-1L,
-    0x8.7f3ac4b3a0904b4p-1L,
-    0x8.867dfa126b647adp-1L,
-    0x8.8da72e7a2b9f7fep-1L,
-};
 
 // log(k) / k for k < 73.
 struct log_over_table {
