@@ -285,8 +285,10 @@ T ein(T y) noexcept {
 // double log1p: with y = 2^e m, 1 <= m < 2, and j the integer nearest 32 m,
 //   log y = (e - 5) log 2 + log j + log1p(t),  t = (32 m - j) / j,
 // where |t| <= 1/64, so that log1p's rounding, 2^-53 of it, is below
-// 2^-59; log j comes from the table.  A fifth of the time of the long double
-// log, for the E1 series, which needs log y to 2^-58 where it cancels.
+// 2^-59; log j comes from the table.  A quarter of the time of the long
+// double log: for the E1 series, which needs log y to 2^-58 where it
+// cancels, and the quantiles' comparisons of log T, which need it to a
+// small share of an ulp of T.
 inline real log_reduced(real y) noexcept {
   const int e = binade(static_cast<double>(y));
   const std::uint64_t unscale_bits = static_cast<std::uint64_t>(1023 - e) << 52;
@@ -297,6 +299,12 @@ inline real log_reduced(real y) noexcept {
   const real t = (m32 - static_cast<real>(j)) * reciprocal.of[j];
   return static_cast<real>(e - 5) * log_of[2] + log_of[j] +
          static_cast<real>(std::log1p(static_cast<double>(t)));
+}
+
+// log y for any y > 0: the reduced form where y is a normal double, the
+// long double log beyond.
+inline real log_positive(real y) noexcept {
+  return y > 0x1p-1000L && y < 0x1p1000L ? log_reduced(y) : std::log(y);
 }
 
 // e^y to within the double exp's rounding: for long double y,
@@ -368,7 +376,7 @@ inline e1_and_k scaled_e1_and_k(real y) noexcept {
         break;
       }
     }
-    const real g = std::log(y) + euler_gamma;
+    const real g = log_reduced(y) + euler_gamma;
     const real scale = exp_carried(y);
     return {scale * (sum_e1 - g), scale * (0.5L * g * g + pi_squared_over_12 - sum_k)};
   }
@@ -594,7 +602,7 @@ tail_value<T> scaled_tail(T a, T p, T eps) noexcept {
 // log T(k) = log(L P(X > k)), k >= 1, p valid, eps = -log p.
 inline real tail_sum_log(real k, real p, real eps) noexcept {
   const real a = k + 1.0L;
-  return -eps * a + std::log(scaled_tail(a, p, eps).phi);
+  return -eps * a + log_positive(scaled_tail(a, p, eps).phi);
 }
 
 // Below 2^53 a double holds k + 1 exactly, and double pow and log1p, each
@@ -852,7 +860,7 @@ inline real quantile_sf(double s, double p, real kmax) noexcept {
   }
   const double estimate = std::log(s) + std::log(-std::log1p(-p));
   const auto exact = [s, p] {
-    return std::log(static_cast<real>(s)) + std::log(log_reciprocal_complement(static_cast<real>(p)));
+    return log_positive(static_cast<real>(s)) + log_positive(log_reciprocal_complement(static_cast<real>(p)));
   };
   return smallest_k_with_tail_log_at_most(estimate, exact, p, kmax);
 }
@@ -872,7 +880,7 @@ inline real quantile(double u, double p, real kmax) noexcept {
     return 1.0L;
   }
   const double estimate = std::log1p(-u) + std::log(static_cast<double>(L));
-  const auto exact = [u, L] { return std::log(1.0L - static_cast<real>(u)) + std::log(L); };
+  const auto exact = [u, L] { return log_positive(1.0L - static_cast<real>(u)) + log_positive(L); };
   return smallest_k_with_tail_log_at_most(estimate, exact, p, kmax);
 }
 
