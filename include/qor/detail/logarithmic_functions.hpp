@@ -605,6 +605,13 @@ inline real tail_sum_log(real k, real p, real eps) noexcept {
   return -eps * a + log_positive(scaled_tail(a, p, eps).phi);
 }
 
+// P(X > 1) = (L - p) / L = D / (p + D) with D = L - p, by its series below
+// p = 1/16, where no logarithm is needed.
+inline real tail_beyond_one(real p) noexcept {
+  const real D = p < 0.0625L ? log_reciprocal_complement_minus_p(p, 0.0L) : log_reciprocal_complement(p) - p;
+  return D / (p + D);
+}
+
 // Below 2^53 a double holds k + 1 exactly, and double pow and log1p, each
 // within an ulp, serve the upper tail; beyond (64-bit k in C++, with p
 // within 1e-13 of 1) long double does.
@@ -613,10 +620,8 @@ constexpr real exact_in_double = 0x1p53L;
 // P(X > k) = p^a Phi(a) / L within a few ulps: p^a and L in double, Phi
 // (whose relative sensitivity to eps is at most 1) from a double eps.
 inline real sf(real k, double p) noexcept {
-  if (k < 2.0L) {  // P(X > 1) = (L - p) / L, in closed form
-    const real P = static_cast<real>(p);
-    const real L = log_reciprocal_complement(P);
-    return log_reciprocal_complement_minus_p(P, L) / L;
+  if (k < 2.0L) {
+    return tail_beyond_one(static_cast<real>(p));
   }
   const real a = k + 1.0L;
   if (k >= exact_in_double) {
@@ -693,12 +698,9 @@ inline real cdf(real k, double p) noexcept {
 inline real logsf(real k, double p) noexcept {
   const real P = static_cast<real>(p);
   if (k < 2.0L) {
-    // log d, d = (L - p) / L = D / (p + D) with D = L - p, by its series
-    // below p = 1/16.  Where 2^-1000 < d < 1/4 the logarithm exceeds 1.38
-    // in magnitude and the one in double is within an ulp.
-    const real D =
-        P < 0.0625L ? log_reciprocal_complement_minus_p(P, 0.0L) : log_reciprocal_complement(P) - P;
-    const real d = D / (P + D);
+    // Where 2^-1000 < d < 1/4 the logarithm exceeds 1.38 in magnitude and
+    // the one in double is within an ulp.
+    const real d = tail_beyond_one(P);
     return d < 0.25L && d > 0x1p-1000L ? static_cast<real>(std::log(static_cast<double>(d))) : std::log(d);
   }
   const real a = k + 1.0L;
