@@ -655,7 +655,6 @@ inline real cdf(real k, double p) noexcept {
     return 1.0L - sf(k, p);
   }
   const real P = static_cast<real>(p);
-  const auto L = static_cast<real>(-std::log1p(-p));
   real head = 0.0L;
   real power = 1.0L;
   if (k < 16.0L) {
@@ -663,7 +662,7 @@ inline real cdf(real k, double p) noexcept {
       power *= P;
       head += power * reciprocal.of[j];
     }
-    return head / L;
+    return head / static_cast<real>(-std::log1p(-p));
   }
   const double eps = -std::log1p(p - 1.0);
   const real a = k + 1.0L;
@@ -671,6 +670,7 @@ inline real cdf(real k, double p) noexcept {
   if (y > 1.0L || k >= exact_in_double) {
     return 1.0L - sf(k, p);
   }
+  const auto L = static_cast<real>(-std::log1p(-p));
   for (int j = 1; j <= 15; ++j) {
     power *= P;
     head += power * reciprocal.of[j];
