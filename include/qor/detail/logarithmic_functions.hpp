@@ -228,7 +228,10 @@ struct ein_degree_table {
   int terms[66 * 4]{};
   constexpr ein_degree_table() {
     real binade_start = 0x1p-64L;
-    for (int i = 0; i < 66; ++i, binade_start *= 2.0L) {
+    for (int i = 0; i < 66; ++i) {
+      if (i > 0) {
+        binade_start *= 2.0L;
+      }
       for (int m = 0; m < 4; ++m) {
         const real top = binade_start * (1.0L + static_cast<real>(m + 1) / 4.0L);
         int n = 1;
@@ -295,7 +298,9 @@ inline real log_reduced(real y) noexcept {
   double unscale = 0.0;
   std::memcpy(&unscale, &unscale_bits, sizeof unscale);
   const real m32 = y * static_cast<real>(unscale) * 32.0L;  // exact: scaled by powers of two
-  const int j = static_cast<int>(static_cast<double>(m32) + 0.5);
+  const auto m32_rounded = static_cast<double>(m32);
+  int j = static_cast<int>(m32_rounded);  // truncation is the floor: m32 > 0
+  j += m32_rounded - static_cast<double>(j) >= 0.5 ? 1 : 0;
   const real t = (m32 - static_cast<real>(j)) * reciprocal.of[j];
   return static_cast<real>(e - 5) * log_of[2] + log_of[j] +
          static_cast<real>(std::log1p(static_cast<double>(t)));
@@ -514,11 +519,12 @@ inline constexpr sixteen_table sixteen{};
 constexpr int last_term(const real* coefficient, real top, real negligible) {
   int last = 0;
   real power = 1.0L;
-  for (int j = 0; j <= sixteen_degree; ++j, power *= top) {
+  for (int j = 0; j <= sixteen_degree; ++j) {
     const real magnitude = coefficient[j] < 0 ? -coefficient[j] : coefficient[j];
     if (magnitude * power >= negligible) {
       last = j;
     }
+    power *= top;
   }
   return last;
 }
@@ -532,7 +538,10 @@ struct sixteen_degree_table {
   int entropy[64]{};
   constexpr sixteen_degree_table() {
     real top = 0x1p-63L;
-    for (int i = 0; i < 64; ++i, top *= 2.0L) {
+    for (int i = 0; i < 64; ++i) {
+      if (i > 0) {
+        top *= 2.0L;
+      }
       const real negligible = static_cast<real>(series_tolerance<T>()) / (1.0L + top * euler_maclaurin_start);
       const int d = last_term(sixteen.D, top, negligible);
       const int s = last_term(sixteen.S, top, negligible);
