@@ -385,7 +385,9 @@ inline e1_and_k scaled_e1_and_k(real y) noexcept {
     const real scale = exp_carried(y);
     return {scale * (sum_e1 - g), scale * (0.5L * g * g + pi_squared_over_12 - sum_k)};
   }
-  const int depth = fraction_depth(y);
+  // 2^-53 suffices under the weight e^-y <= e^-6: measured against a depth
+  // of 400, 24 steps at y = 6 and 16 at y = 11, for E1 and K alike.
+  const int depth = 7 + static_cast<int>(110.0L / y);
   real t = y + static_cast<real>(2 * depth + 1);
   real dt = 1.0L;  // dt/ds
   for (int n = depth; n >= 1; --n) {
