@@ -69,7 +69,10 @@ double of_valid_p_and_k(double p, K k, double at_zero, F f) noexcept {
 }
 
 // L = -log(1 - p).  log1p keeps the relative precision of small p.
-inline real log_reciprocal_complement(real p) noexcept { return -std::log1p(-p); }
+template <class T>
+T log_reciprocal_complement(T p) noexcept {
+  return -std::log1p(-p);
+}
 
 // 1 / n for n = 0 .. 64 (index 0 unused), so that the coefficient
 // recurrences multiply where they would divide.
@@ -466,7 +469,6 @@ constexpr real euler_maclaurin_start = 16.0L;
 // The terms fall like (eps / 2 pi)^j, so a few serve p near 1 and all 25
 // p = 1/2; Horner's rule on them is a shorter chain than the recurrence.
 constexpr int sixteen_degree = 24;
-constexpr real log_16 = 0xb.17217f7d1cf79acp-2L;
 struct sixteen_table {
   real D[sixteen_degree + 1]{};
   real S[sixteen_degree + 1]{};
@@ -482,8 +484,8 @@ struct sixteen_table {
     real h[size]{};
     e[0] = 1.0L;
     c[0] = inv_b;
-    g[0] = log_16;
-    h[0] = log_16 * inv_b;
+    g[0] = log_of[16];
+    h[0] = log_of[16] * inv_b;
     D[0] = 0.5L * c[0];
     S[0] = -c[0];
     G[0] = 0.5L * h[0];
@@ -548,7 +550,7 @@ struct sixteen_degree_table {
       const int d = last_term(sixteen.D, top, negligible);
       const int s = last_term(sixteen.S, top, negligible);
       tail[i] = d > s ? d : s;
-      entropy[i] = last_term(sixteen.G, top, negligible * log_16);
+      entropy[i] = last_term(sixteen.G, top, negligible * log_of[16]);
     }
   }
 };
@@ -623,6 +625,12 @@ inline real tail_beyond_one(real p) noexcept {
   return D / (p + D);
 }
 
+// log P(X > k) = -eps a + log(Phi(a) / L), a = k + 1, all in long double.
+inline real log_tail_in_long_double(real a, real p) noexcept {
+  const real eps = minus_log(p);
+  return -eps * a + std::log(scaled_tail(a, p, eps).phi / log_reciprocal_complement(p));
+}
+
 // Below 2^53 a double holds k + 1 exactly, and double pow and log1p, each
 // within an ulp, serve the upper tail; beyond (64-bit k in C++, with p
 // within 1e-13 of 1) long double does.
@@ -636,15 +644,13 @@ inline real sf(real k, double p) noexcept {
   }
   const real a = k + 1.0L;
   if (k >= exact_in_double) {
-    const real P = static_cast<real>(p);
-    const real eps = minus_log(P);
-    return std::exp(-eps * a + std::log(scaled_tail(a, P, eps).phi / log_reciprocal_complement(P)));
+    return std::exp(log_tail_in_long_double(a, static_cast<real>(p)));
   }
   const double eps = p >= 0.5 ? -std::log1p(p - 1.0) : 0.0;  // only Euler-Maclaurin needs eps
   // p^a / L as p^k (p / L): p / L is near 1 and p^k underflows only where
   // P(X > k) does.
   const auto power = static_cast<real>(std::pow(p, static_cast<double>(k)));
-  return power * (static_cast<real>(p) / static_cast<real>(-std::log1p(-p))) *
+  return power * (static_cast<real>(p) / static_cast<real>(log_reciprocal_complement(p))) *
          scaled_tail(a, static_cast<real>(p), static_cast<real>(eps)).phi;
 }
 
@@ -673,15 +679,15 @@ inline real cdf(real k, double p) noexcept {
       power *= P;
       head += power * reciprocal.of[j];
     }
-    return head / static_cast<real>(-std::log1p(-p));
+    return head / static_cast<real>(log_reciprocal_complement(p));
   }
-  const double eps = -std::log1p(p - 1.0);
+  const double eps = minus_log(p);
   const real a = k + 1.0L;
   const real y = static_cast<real>(eps) * a;
   if (y > 1.0L || k >= exact_in_double) {
     return 1.0L - sf(k, p);
   }
-  const auto L = static_cast<real>(-std::log1p(-p));
+  const auto L = static_cast<real>(log_reciprocal_complement(p));
   for (int j = 1; j <= 15; ++j) {
     power *= P;
     head += power * reciprocal.of[j];
@@ -716,11 +722,10 @@ inline real logsf(real k, double p) noexcept {
   }
   const real a = k + 1.0L;
   if (!(k < exact_in_double && p > 0x1p-1000)) {  // below, Phi / L <= 1 / p fits a double
-    const real eps = minus_log(P);
-    return -eps * a + std::log(scaled_tail(a, P, eps).phi / log_reciprocal_complement(P));
+    return log_tail_in_long_double(a, P);
   }
   const double eps = minus_log(p);
-  const double L = -std::log1p(-p);
+  const double L = log_reciprocal_complement(p);
   if (p >= 0.5) {
     const double y = eps * static_cast<double>(a);
     if (k < 16.0L ||
@@ -772,7 +777,7 @@ real smallest_k_with_tail_log_at_most(double estimate, ExactTarget exact, double
     }
     a = y / eps;
   } else {
-    const double rhs = -estimate - std::log1p(-p);
+    const double rhs = -estimate + log_reciprocal_complement(p);
     a = rhs / eps;
     for (int i = 0; i < 3; ++i) {
       a = (rhs - std::log(a > 1.0 ? a : 1.0)) / eps;
@@ -871,7 +876,7 @@ inline real quantile_sf(double s, double p, real kmax) noexcept {
   if (!std::isgreater(s, 0.0)) {
     return kmax;
   }
-  const double estimate = std::log(s) + std::log(-std::log1p(-p));
+  const double estimate = std::log(s) + std::log(log_reciprocal_complement(p));
   const auto exact = [s, p] {
     return log_positive(static_cast<real>(s)) + log_positive(log_reciprocal_complement(static_cast<real>(p)));
   };
@@ -968,7 +973,7 @@ inline real sum_log_k_over_k(real p, real eps) noexcept {
     correction = correction * eps + sixteen.G[j];
   }
   const e1_and_k ek = scaled_e1_and_k(eps * b);
-  return sum + power * (log_16 * ek.e1 + ek.k + correction);
+  return sum + power * (log_of[16] * ek.e1 + ek.k + correction);
 }
 
 // H = -sum P(k) log P(k) = log(L / p) + eps (mean - 1) + G / L, with
