@@ -75,12 +75,13 @@ TEST(LogarithmicFunctions, TailsAndLogProbabilityWithinTheirBounds) {
 
 // log P(X > k) is evaluated one way where it is at most -1 and from the
 // cdf where P(X > k) exceeds 3/8 or about 0.4; its error peaks where the
-// ways meet.  The k where P(X > k) crosses each level, found on the
+// ways meet, and either way taken on the other's side (0.05, 0.9) would
+// pass the bound.  The k where P(X > k) crosses each level, found on the
 // reference, and the k beside it.
 TEST(LogarithmicFunctions, LogSurvivalWhereItsWaysMeet) {
   worst_error logsf{"logsf_where_ways_meet", 4.0};
   for (const double p : {0.5, 0.7, 0.9, 0.999, 0.999999, 1.0 - 1e-9, 1.0 - 1e-12, 1.0 - 0x1p-52}) {
-    for (const double level : {0.3, 0.375, 1.0 / 2.718281828459045, 0.4, 0.45}) {
+    for (const double level : {0.05, 0.3, 0.375, 1.0 / 2.718281828459045, 0.4, 0.45, 0.9}) {
       // The smallest k >= 1 with P(X > k) <= level, by bisection.
       std::uint64_t below = 0;
       std::uint64_t above = top;
