@@ -50,6 +50,21 @@ void distribution(benchmark::State& state, double p) {
   }
 }
 
+// qor_ran_logarithmic_fill, a block of draws an iteration: log(1 - p) once a
+// block, as the distribution object computes it once.
+constexpr std::size_t fill_block = 256;
+
+template <class Engine>
+void c_fill(benchmark::State& state, double p) {
+  Engine engine(seed);
+  const qor::rng_view view(engine);
+  unsigned out[fill_block];
+  for (auto _ : state) {
+    qor_ran_logarithmic_fill(view.handle(), p, fill_block, out);
+    benchmark::DoNotOptimize(out);
+  }
+}
+
 // The floor: nothing but the algorithm's operations and the engine.
 template <class Engine>
 void floor_inline(benchmark::State& state, double p) {
@@ -122,6 +137,15 @@ void print_ratios(const std::map<std::string, double>& ns) {
     std::printf("%-10s %-24s %-24s %-24s %-18.2f %-18.2f\n", p_name(p).c_str(), first, second, third,
                 c_engine, dist_engine);
   }
+  std::printf("\n%-10s %-24s\n", "p", "C fill/dist, mt19937_64");
+  for (const double p : ps) {
+    const std::string s = "/p:" + p_name(p);
+    const double fill =
+        get("c_fill/mt19937_64" + s) / static_cast<double>(fill_block) / get("distribution/mt19937_64" + s);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f [<=1.05] %s", fill, verdict(fill, 1.05));
+    std::printf("%-10s %-24s\n", p_name(p).c_str(), text);
+  }
   std::printf("\n");
 }
 
@@ -133,6 +157,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("c_function/mt19937_64" + s).c_str(), c_function<std::mt19937_64>, p);
     benchmark::RegisterBenchmark(("distribution/mt19937_64" + s).c_str(), distribution<std::mt19937_64>, p);
     benchmark::RegisterBenchmark(("floor/mt19937_64" + s).c_str(), floor_inline<std::mt19937_64>, p);
+    benchmark::RegisterBenchmark(("c_fill/mt19937_64" + s).c_str(), c_fill<std::mt19937_64>, p);
     benchmark::RegisterBenchmark(("distribution/pcg64" + s).c_str(), distribution<pcg64>, p);
     benchmark::RegisterBenchmark(("floor/pcg64" + s).c_str(), floor_inline<pcg64>, p);
   }

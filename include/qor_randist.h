@@ -16,6 +16,11 @@
  * Results beyond the range of unsigned int (p within a few ulps of 1, or
  * p = 1) saturate to UINT_MAX.
  *
+ * qor_ran_logarithmic_fill writes n variates to out[0 .. n-1]: the same
+ * values, in the same order, leaving the generator where n calls of
+ * qor_ran_logarithmic would, for every p, with log(1 - p) computed once.
+ * n = 0 draws nothing and writes nothing (out may then be NULL).
+ *
  * qor_ran_logarithmic_pdf returns P(k); P(0) = 0.
  *
  * Neither function validates p; outside 0 < p < 1 each returns what its
@@ -69,6 +74,7 @@ extern "C" {
 #endif
 
 QOR_API unsigned int qor_ran_logarithmic(const qor_rng* r, const double p);
+QOR_API void qor_ran_logarithmic_fill(const qor_rng* r, const double p, const size_t n, unsigned int* out);
 
 QOR_API double qor_ran_logarithmic_pdf(const unsigned int k, const double p);
 

@@ -165,4 +165,55 @@ TEST(LogarithmicSampler, FrequenciesAndMeanFitTheLaw) {
   }
 }
 
+// The bulk form is n calls of the sampler: the same variates from the same
+// generator values, and the generator left at the same place.  The script
+// mixes the paths (one draw, q^2 < v <= q, the ratio of logarithms), the
+// ties, zeros to skip and values outside the unit interval.
+TEST(LogarithmicFill, IsTheSameAsOneCallPerDraw) {
+  const std::vector<double> script = {0.2,  0.5,       0.95, 0.0, 0.5,  0.5,   0.3,   -0.0, 0.8,
+                                      0.5,  0x1p-1074, 0.7,  nan, 0.5,  0.5,   nan,   1.5,  0.01,
+                                      0.99, 0.1,       -0.5, 0.5, 0.9,  0.0,   0.0,   0.4,  0.6,
+                                      0.6,  1e-300,    0.25, 0.5, 0.75, 0.125, 0.001, 0.999};
+  const double ps[] = {1e-10, 0.3, 0.9, 1.0 - 1e-12, 0.0, -2.0, 1.0, 1.5, inf, nan};
+  for (const double p : ps) {
+    for (const std::size_t n : {std::size_t{1}, std::size_t{7}, std::size_t{20}}) {
+      SCOPED_TRACE(::testing::Message() << "p = " << p << ", n = " << n);
+      scripted_rng one_by_one(script);
+      std::vector<unsigned> expected(n);
+      for (auto& k : expected) {
+        k = qor_ran_logarithmic(one_by_one.handle(), p);
+      }
+      scripted_rng bulk(script);
+      std::vector<unsigned> drawn(n, 0U);
+      qor_ran_logarithmic_fill(bulk.handle(), p, n, drawn.data());
+      EXPECT_EQ(drawn, expected);
+      EXPECT_EQ(bulk.calls(), one_by_one.calls());
+    }
+  }
+}
+
+TEST(LogarithmicFill, ZeroDrawsTouchNothing) {
+  scripted_rng rng({0.5});
+  qor_ran_logarithmic_fill(rng.handle(), 0.9, 0, nullptr);
+  EXPECT_EQ(rng.calls(), 0U);
+}
+
+TEST(LogarithmicFill, SameEngineStateAsCallsOnAnEngine) {
+  for (const double p : {1e-6, 0.3, 0.9, 0.999999}) {
+    SCOPED_TRACE(p);
+    std::mt19937_64 a(7);
+    std::mt19937_64 b(7);
+    const qor::rng_view va(a);
+    const qor::rng_view vb(b);
+    std::vector<unsigned> expected(100000);
+    for (auto& k : expected) {
+      k = qor_ran_logarithmic(va.handle(), p);
+    }
+    std::vector<unsigned> drawn(expected.size());
+    qor_ran_logarithmic_fill(vb.handle(), p, drawn.size(), drawn.data());
+    EXPECT_EQ(drawn, expected);
+    EXPECT_EQ(a, b);
+  }
+}
+
 }  // namespace
