@@ -100,6 +100,22 @@ void check_front_doors_agree(double p, const std::vector<std::uint64_t>& words) 
   }
 }
 
+// The bulk draw gives, from the same values, what one call a draw gives.
+void check_fill(double p, const std::vector<double>& values) {
+  constexpr std::size_t n = 3;
+  qor::testing::scripted_rng one_by_one(values);
+  unsigned expected[n];
+  for (auto& k : expected) {
+    k = qor_ran_logarithmic(one_by_one.handle(), p);
+  }
+  qor::testing::scripted_rng bulk(values);
+  unsigned drawn[n];
+  qor_ran_logarithmic_fill(bulk.handle(), p, n, drawn);
+  if (std::memcmp(drawn, expected, sizeof drawn) != 0 || bulk.calls() != one_by_one.calls()) {
+    fail("the bulk draw differs from one call a draw", p, bulk.calls());
+  }
+}
+
 void check_pdf(unsigned k, double p) {
   const double P = qor_ran_logarithmic_pdf(k, p);
   if (k == 0 && !(P == 0.0 && !std::signbit(P))) {
@@ -191,6 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     words.push_back(load<std::uint64_t>(data + at));
   }
   check_c_function(p, values);
+  check_fill(p, values);
   check_front_doors_agree(p, words);
   check_pdf(k, p);
   check_functions(k, p, values.empty() ? 0.5 : values[0], values.size() < 2 ? 2.0 : values[1]);
