@@ -85,10 +85,12 @@ expect_rejected(count_negative "invalid N '-3'" sample 0.5 --count -3)
 expect_rejected(count_fraction "invalid N '1.5'" check 0.5 --count 1.5)
 expect_rejected(count_fraction_exponent "invalid N '1.5e0'" check 0.5 --count 1.5e0)
 expect_rejected(count_negative_exponent "invalid N '1e-3'" sample 0.5 --count 1e-3)
-expect_rejected(count_exponent_overflow "invalid N '2e19'" sample 0.5 --count 2e19)
+# Beyond 2^64 - 1 a count is too large, not malformed.
+expect_rejected(count_exponent_overflow "invalid N '2e19': too large, at most 18446744073709551615" sample 0.5 --count 2e19)
+expect_rejected(count_far_beyond "invalid N '1e20': too large, at most 18446744073709551615" sample 0.5 --count 1e20)
 expect_rejected(alpha_outside "invalid A '2'" check 0.5 --alpha 2)
-expect_rejected(count_overflow "invalid N '18446744073709551616'" sample 0.5 --count 18446744073709551616)
-expect_rejected(kmax_too_large "invalid K '4294967296'" pmf 0.5 --kmax 4294967296)
+expect_rejected(count_overflow "invalid N '18446744073709551616': too large" sample 0.5 --count 18446744073709551616)
+expect_rejected(kmax_too_large "invalid K '18446744073709551616': too large, at most 18446744073709551615" pmf 0.5 --kmax 18446744073709551616)
 expect_rejected(seed_bad "invalid S 'x'" sample 0.5 --seed x)
 expect_rejected(option_of_other_command "unknown option '--kmax'" sample 0.5 --kmax 3)
 expect_rejected(unknown_option "unknown option '--seed'" pmf 0.5 --seed 3)
@@ -106,8 +108,9 @@ expect_run(cdf 0 "^1 0\\.72134752044448169 0\\.27865247955551831\n2 0\\.90168440
            cdf 0.5 --kmax 2)
 # P(X > 1000) at p = 1/2 is 1.34e-304: the upper tail keeps its precision.
 expect_run(cdf_far_tail 0 "\n1000 1 1\\.3[0-9]*e-304\n$" "^$" cdf 0.5 --kmax 1000)
-expect_run(quantile 0 "^0\\.5 1\n0\\.99 5\n1 4294967295\n0 1\n$" "^$" quantile 0.5 0.5 0.99 1 0)
-expect_run(quantile_upper 0 "^1e-300 988\n0 4294967295\n$" "^$" quantile 0.5 1e-300 0 --upper)
+# No k has P(X <= k) = 1: the quantile of 1 is infinity, never a cap.
+expect_run(quantile 0 "^0\\.5 1\n0\\.99 5\n1 infinity\n0 1\n$" "^$" quantile 0.5 0.5 0.99 1 0)
+expect_run(quantile_upper 0 "^1e-300 988\n0 infinity\n$" "^$" quantile 0.5 1e-300 0 --upper)
 expect_rejected(quantile_outside "invalid U '1.5'" quantile 0.5 1.5)
 expect_rejected(quantile_missing_u "missing U" quantile 0.5)
 expect_run(stats 0 "^p +0\\.9\nmean +3\\.90865033712926[0-9]*\nvariance +23\\.80895591335[0-9]*\nstandard deviation +4\\.879[0-9]*\nskewness +3\\.4753[0-9]*\nexcess kurtosis +18\\.905[0-9]*\nentropy +2\\.1376[0-9]* nats\nmode +1\nmedian +2\nquantile 0\\.99 +24\nquantile 1 - 1e-6 +100\n$"

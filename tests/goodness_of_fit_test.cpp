@@ -43,8 +43,8 @@ TEST(LogarithmicBins, RejectVariatesOfAnotherP) {
   // Variates with p = 0.5 tested against the law with p = 0.52.
   std::mt19937_64 engine(11);
   const qor::rng_view view(engine);
-  qor::tools::logarithmic_bins wrong(0.52, 1000000);
-  qor::tools::logarithmic_bins right(0.5, 1000000);
+  auto wrong = qor::tools::logarithmic_bins::by_quantiles(0.52, 1000000);
+  auto right = qor::tools::logarithmic_bins::by_quantiles(0.5, 1000000);
   for (int i = 0; i < 1000000; ++i) {
     const unsigned k = qor_ran_logarithmic(view.handle(), 0.5);
     wrong.add(k);
