@@ -148,7 +148,7 @@ TEST(LogarithmicSampler, FrequenciesAndMeanFitTheLaw) {
   const qor::rng_view view(engine);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.p);
-    auto fit = qor::tools::logarithmic_bins::by_quantiles(c.p, c.draws);
+    qor::tools::logarithmic_bins fit(c.p, c.draws);
     double sum = 0.0;
     for (std::uint64_t i = 0; i < c.draws; ++i) {
       const unsigned k = qor_ran_logarithmic(view.handle(), c.p);
