@@ -74,9 +74,15 @@ struct bins_case {
 // one included.
 TEST(LogarithmicBinsByQuantiles, CoverEveryKInRunsThatEachExpectEnough) {
   const bins_case cases[] = {
-      {1e-300, 1000, 30},      {1e-6, 20000000, 1000},  {0.5, 10, 30},
-      {0.5, 1000000000000, 1000}, {0.9, 1000000, 30},  {0.999999, 100000, 50},
-      {0.999999999999, 1000000, 50}, {1 - 1e-15, 1000000000000, 1000}, {0x1.fffffffffffffp-1, 1000000000000, 1000},
+      {1e-300, 1000, 30},
+      {1e-6, 20000000, 1000},
+      {0.5, 10, 30},
+      {0.5, 1000000000000, 1000},
+      {0.9, 1000000, 30},
+      {0.999999, 100000, 50},
+      {0.999999999999, 1000000, 50},
+      {1 - 1e-15, 1000000000000, 1000},
+      {0x1.fffffffffffffp-1, 1000000000000, 1000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "p " << c.p << ", " << c.draws << " draws");

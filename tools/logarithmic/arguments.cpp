@@ -186,7 +186,8 @@ std::uint64_t parse_whole(const std::string& what, const std::string& text, std:
                           std::uint64_t max, const std::string& accepted) {
   const std::string message = "invalid " + what + " '" + text + "': expected " + accepted;
   // A whole number beyond max is said to be too large, not malformed.
-  const std::string too_large = "invalid " + what + " '" + text + "': too large, at most " + std::to_string(max);
+  const std::string too_large =
+      "invalid " + what + " '" + text + "': too large, at most " + std::to_string(max);
   // digits [. digits] [e [+-] digits], read exactly as digits * 10^exponent.
   std::size_t i = 0;
   std::string digits;
