@@ -176,10 +176,10 @@ TEST(LogarithmicBinsByQuantiles, SeeTheFarTail) {
   ASSERT_GT(whole.bins().back().first_k, std::uint64_t{1} << 32);
   for (std::uint64_t i = 0; i < draws; ++i) {
     whole.add(d(engine));
-    std::uint64_t k = d(engine);
-    while (k > q99) {
+    std::uint64_t k = 0;
+    do {
       k = d(engine);
-    }
+    } while (k > q99);
     cut.add(k);
     head_and_tail.add(k);
   }
