@@ -102,6 +102,8 @@ expect_rejected(seed_too_large "invalid S '2e19': too large, at most 18446744073
 expect_rejected(p_rounds_to_one "invalid P '0\\.99999999999999999': it rounds to 1 in double precision; expected a number with 0 < P < 1 \\(the largest double below 1 is 0\\.99999999999999989\\)"
                 sample 0.99999999999999999)
 expect_rejected(p_rounds_to_zero "invalid P '1e-400': it rounds to 0 in double precision" sample 1e-400)
+expect_rejected(p_rounds_to_zero_at_a_huge_exponent "invalid P '0\\.1e-99999999999999999999999': it rounds to 0"
+                sample 0.1e-99999999999999999999999)
 expect_rejected(p_exactly_one "invalid P '10\\.0e-1': expected a number with 0 < P < 1" sample 10.0e-1)
 expect_rejected(p_exactly_zero "invalid P '0\\.000': expected a number with 0 < P < 1" sample 0.000)
 expect_rejected(p_negative_tiny "invalid P '-1e-400': expected a number with 0 < P < 1" sample -1e-400)

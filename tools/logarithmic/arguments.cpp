@@ -137,8 +137,18 @@ bool decimal_is_exactly(const std::string& text, int value) {
     if (text[i] != 'e' && text[i] != 'E') {
       return true;
     }
-    // strtod has read the whole text, so the exponent is well formed.
-    exponent += std::strtol(text.c_str() + i + 1, nullptr, 10);
+    // strtod has read the whole text, so the exponent is well formed; its
+    // magnitude is capped, far beyond any that a double can hold.
+    std::size_t j = i + 1;
+    const bool negative = j < text.size() && text[j] == '-';
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
+      ++j;
+    }
+    long e = 0;
+    for (; j < text.size(); ++j) {
+      e = std::min(e * 10 + (text[j] - '0'), 100000L);
+    }
+    exponent += negative ? -e : e;
   }
   const auto first = digits.find_first_not_of('0');
   if (first == std::string::npos) {

@@ -19,7 +19,9 @@ struct sample_command {
   // Draws in 64-bit k: below 2^32 the variates and the engine outputs
   // consumed are those of qor_ran_logarithmic on the same engine, so a seed
   // gives what it gave; beyond, p near 1 gets its true variates instead of
-  // the C function's cap at 4294967295.
+  // the C function's cap at 4294967295.  No variate reaches the 64-bit cap:
+  // with uniforms of at least 2^-53 and p at most 1 - 2^-53 a variate is at
+  // most 1 + log(2^-53) / log(1 - 2^-53), about 3.3 * 10^17.
   int run() {
     std::mt19937_64 engine(draws.seed.get());
     qor::logarithmic_distribution<std::uint64_t> d(draws.p);
