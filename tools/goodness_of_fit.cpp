@@ -93,9 +93,10 @@ double bin_probability(const distribution& d, std::uint64_t first, std::uint64_t
   return cdf(d, last) - cdf(d, first - 1);
 }
 
-// The number of equiprobable bins for n draws: about 2 n^(2/5) (Mann and
-// Wald's rule, lowered as is usual), no more than n / min_expected, so that
-// each can expect its counts, and no more than max_bins; at least 1.
+// The number of equiprobable bins for n draws: 2 n^(2/5), about half of
+// Mann and Wald's optimum for a test at 5% (the usual lowered choice, which
+// loses little power), no more than n / min_expected, so that each can
+// expect its counts, and no more than max_bins; at least 1.
 std::size_t bin_count(double n, double min_expected, std::size_t max_bins) {
   double target = std::fmin(static_cast<double>(max_bins), 2.0 * std::pow(n, 0.4));
   if (std::isgreater(min_expected, 0.0)) {
@@ -120,8 +121,8 @@ logarithmic_bins logarithmic_bins::by_quantiles(double p, std::uint64_t draws, d
   // below 2^64 - 1) ends the edges, and the rest is the tail.
   std::vector<fit_bin> runs;
   std::uint64_t first = 1;
+  const double bd = static_cast<double>(b);
   for (std::size_t j = 1; j < b; ++j) {
-    const double bd = static_cast<double>(b);
     const std::uint64_t edge = 2 * j <= b ? quantile(d, static_cast<double>(j) / bd)
                                           : quantile_sf(d, static_cast<double>(b - j) / bd);
     if (edge == distribution::max()) {
