@@ -54,8 +54,8 @@ std::string quantile_text(std::uint64_t k, double level, bool upper, const std::
   if (k != UINT64_MAX) {
     return std::to_string(k);
   }
-  const bool unreachable = upper ? !std::isgreater(level, 0.0) : !std::isless(level, 1.0);
-  if (unreachable) {
+  const bool no_finite_answer = upper ? !std::isgreater(level, 0.0) : !std::isless(level, 1.0);
+  if (no_finite_answer) {
     return "infinity";
   }
   fail(what + " lies beyond the largest k, 18446744073709551615");
