@@ -58,6 +58,10 @@ expect_run(check_no_second_bin 0 "no chi-square test: P\\(X > 1\\) = [0-9.e-]+, 
 # --alpha turns a rejection into exit status 1; at level 1 every test rejects.
 expect_run(check_alpha_rejects 1 "not consistent with P\\(k\\) at level 1: chi-square p-value" "^$"
            check 0.5 --count 10000 --seed 3 --alpha 1)
+# -0 is 0: no minus sign before a zero, as a level or as a U.
+expect_run(check_alpha_negative_zero 0 "\nconsistent with P\\(k\\) at level 0: chi-square p-value" "^$"
+           check 0.5 --count 10000 --seed 3 --alpha -0)
+expect_run(quantile_negative_zero 0 "^0 1\n$" "^$" quantile 0.5 -0)
 expect_run(check_alpha_accepts 0 "consistent with P\\(k\\) at level 1e-09:" "^$"
            check 0.5 --count 10000 --seed 3 --alpha 1e-9)
 expect_run(version 0 "^qor-logarithmic [0-9]+\\.[0-9]+\\.[0-9]+\n$" "^$" --version)
@@ -85,11 +89,24 @@ expect_rejected(count_negative "invalid N '-3'" sample 0.5 --count -3)
 expect_rejected(count_fraction "invalid N '1.5'" check 0.5 --count 1.5)
 expect_rejected(count_fraction_exponent "invalid N '1.5e0'" check 0.5 --count 1.5e0)
 expect_rejected(count_negative_exponent "invalid N '1e-3'" sample 0.5 --count 1e-3)
-expect_rejected(count_exponent_overflow "invalid N '2e19'" sample 0.5 --count 2e19)
+# Beyond 2^64 - 1 a count is too large, not malformed.
+expect_rejected(count_exponent_overflow "invalid N '2e19': too large, at most 18446744073709551615" sample 0.5 --count 2e19)
+expect_rejected(count_far_beyond "invalid N '1e20': too large, at most 18446744073709551615" sample 0.5 --count 1e20)
 expect_rejected(alpha_outside "invalid A '2'" check 0.5 --alpha 2)
-expect_rejected(count_overflow "invalid N '18446744073709551616'" sample 0.5 --count 18446744073709551616)
-expect_rejected(kmax_too_large "invalid K '4294967296'" pmf 0.5 --kmax 4294967296)
+expect_rejected(count_overflow "invalid N '18446744073709551616': too large" sample 0.5 --count 18446744073709551616)
+expect_rejected(kmax_too_large "invalid K '18446744073709551616': too large, at most 18446744073709551615" pmf 0.5 --kmax 18446744073709551616)
 expect_rejected(seed_bad "invalid S 'x'" sample 0.5 --seed x)
+expect_rejected(seed_too_large "invalid S '2e19': too large, at most 18446744073709551615" sample 0.5 --seed 2e19)
+# A P inside (0, 1) whose double is 1 or 0 is refused with that said; one
+# that is exactly 1 or 0, or below 0, is refused as outside the range.
+expect_rejected(p_rounds_to_one "invalid P '0\\.99999999999999999': it rounds to 1 in double precision; expected a number with 0 < P < 1 \\(the largest double below 1 is 0\\.99999999999999989\\)"
+                sample 0.99999999999999999)
+expect_rejected(p_rounds_to_zero "invalid P '1e-400': it rounds to 0 in double precision" sample 1e-400)
+expect_rejected(p_rounds_to_zero_at_a_huge_exponent "invalid P '0\\.1e-99999999999999999999999': it rounds to 0"
+                sample 0.1e-99999999999999999999999)
+expect_rejected(p_exactly_one "invalid P '10\\.0e-1': expected a number with 0 < P < 1" sample 10.0e-1)
+expect_rejected(p_exactly_zero "invalid P '0\\.000': expected a number with 0 < P < 1" sample 0.000)
+expect_rejected(p_negative_tiny "invalid P '-1e-400': expected a number with 0 < P < 1" sample -1e-400)
 expect_rejected(option_of_other_command "unknown option '--kmax'" sample 0.5 --kmax 3)
 expect_rejected(unknown_option "unknown option '--seed'" pmf 0.5 --seed 3)
 expect_rejected(unknown_option_with_value "unknown option '--bogus' for sample" sample 0.5 --bogus 3)
@@ -106,10 +123,34 @@ expect_run(cdf 0 "^1 0\\.72134752044448169 0\\.27865247955551831\n2 0\\.90168440
            cdf 0.5 --kmax 2)
 # P(X > 1000) at p = 1/2 is 1.34e-304: the upper tail keeps its precision.
 expect_run(cdf_far_tail 0 "\n1000 1 1\\.3[0-9]*e-304\n$" "^$" cdf 0.5 --kmax 1000)
-expect_run(quantile 0 "^0\\.5 1\n0\\.99 5\n1 4294967295\n0 1\n$" "^$" quantile 0.5 0.5 0.99 1 0)
-expect_run(quantile_upper 0 "^1e-300 988\n0 4294967295\n$" "^$" quantile 0.5 1e-300 0 --upper)
+# No k has P(X <= k) = 1: the quantile of 1 is infinity, never a cap.
+expect_run(quantile 0 "^0\\.5 1\n0\\.99 5\n1 infinity\n0 1\n$" "^$" quantile 0.5 0.5 0.99 1 0)
+expect_run(quantile_upper 0 "^1e-300 988\n0 infinity\n$" "^$" quantile 0.5 1e-300 0 --upper)
 expect_rejected(quantile_outside "invalid U '1.5'" quantile 0.5 1.5)
 expect_rejected(quantile_missing_u "missing U" quantile 0.5)
+# 64-bit k.  Near p = 1 the quantiles lie beyond 2^32 (the values here are
+# the smallest k whose quad-precision cdf or upper tail passes the level).
+expect_run(stats_beyond_2_32 0 "\nmedian +561466\nquantile 0\\.99 +865610435293\nquantile 1 - 1e-6 +8278909305527\n$" "^$"
+           stats 0.999999999999)
+expect_run(quantile_beyond_2_32 0 "^0\\.9 36739840445\n0\\.99 865610435293\n$" "^$" quantile 0.999999999999 0.9 0.99)
+expect_run(quantile_upper_beyond_2_32 0 "^1e-06 8278909305527\n$" "^$" quantile 0.999999999999 1e-6 --upper)
+# The draws are those of the C function on the same seed wherever it does
+# not saturate (these are what it printed), and beyond 2^32 they are the
+# variates themselves, never the C function's cap 4294967295.
+expect_run(sample_draws_of_the_c_function 0 "^1\n16939\n8\n27329\n5\n7960\n449044\n80\n$" "^$"
+           sample 0.999999 --count 8 --seed 5)
+expect_run(sample_beyond_2_32 0 "" "^$" sample 0.999999999999 --count 20000 --seed 5)
+if(last_output MATCHES "(^|\n)4294967295\n" OR NOT last_output MATCHES "\n[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]+\n")
+  message(SEND_ERROR "sample near p = 1 is capped at 4294967295 or has no variate beyond 10^10")
+endif()
+# check's bins reach the far tail: its last bin starts beyond 10^11.
+expect_run(check_bins_beyond_2_32 0 "\n +>=[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]+ [^\n]*\n\nchi-square [0-9.]+ on 49 degrees of freedom\nconsistent" "^$"
+           check 0.999999999999 --count 100000 --seed 5)
+# K up to 2^64 - 1 is taken (the table stops when its reader does).
+execute_process(COMMAND ${TOOL} pmf 0.5 --kmax 18446744073709551615 COMMAND head -n 2 OUTPUT_VARIABLE out ERROR_QUIET)
+if(NOT out STREQUAL "1 0.72134752044448169\n2 0.18033688011112042\n")
+  message(SEND_ERROR "pmf --kmax 18446744073709551615 printed:\n${out}")
+endif()
 expect_run(stats 0 "^p +0\\.9\nmean +3\\.90865033712926[0-9]*\nvariance +23\\.80895591335[0-9]*\nstandard deviation +4\\.879[0-9]*\nskewness +3\\.4753[0-9]*\nexcess kurtosis +18\\.905[0-9]*\nentropy +2\\.1376[0-9]* nats\nmode +1\nmedian +2\nquantile 0\\.99 +24\nquantile 1 - 1e-6 +100\n$"
            "^$" stats 0.9)
 

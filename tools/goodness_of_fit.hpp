@@ -1,12 +1,25 @@
 // Chi-square goodness of fit of observed variates to the logarithmic law.
 //
-// The support is cut into bins: single values of k while each expects at
-// least `min_expected` counts and leaves at least as much for the rest, and
-// then the tail, all k from some point on, as one bin.  P(k) falls with k,
-// so the bins end at the first k that expects too little: building them
-// costs time in proportion to their number, whatever p and the number of
-// draws.  Used by `qor-logarithmic check` and `fit` and by the statistical
+// by_quantiles cuts the support at the quantiles of the law into bins of
+// about equal probability, each a run of whole k: with B bins, bin j ends
+// at quantile(j / B), the smallest k with P(X <= k) >= j / B.  So every
+// bin, the last one included, holds about 1 / B of the mass at any p, and
+// the test sees the whole distribution, its far tail as much as its head:
+// at p = 1 - 10^-12 half of the mass lies beyond k = 561466 and a tenth
+// beyond 3.7 * 10^10.  Where P(k) itself exceeds 1 / B (small k) a bin is
+// the single k, and a bin that expects fewer than `min_expected` counts
+// joins its neighbour.  B is about 2 N^(2/5) for N draws (the usual choice
+// for equiprobable chi-square bins), at most N / min_expected and at most
+// `max_bins`.  Building the bins costs B quantiles and at most 2 B tails,
+// whatever p and N are; adding a variate is a binary search over the
+// bins' first k.  Used by `qor-logarithmic check` and by the statistical
 // tests.
+//
+// The constructor makes bins of single values k = 1, 2, ... while each
+// expects at least `min_expected` counts and leaves as much for the rest,
+// and then the tail as one bin: for a caller that has kept the counts of
+// small values only (`fit` keeps those below 64).  Near p = 1 that tail
+// holds most of the mass, and a test on these bins sees nothing of it.
 #ifndef QOR_TOOLS_GOODNESS_OF_FIT_HPP
 #define QOR_TOOLS_GOODNESS_OF_FIT_HPP
 
@@ -27,8 +40,14 @@ constexpr std::uint64_t tail_end = UINT64_MAX;
 
 class logarithmic_bins {
  public:
-  // Bins sized for `draws` variates with parameter p (0 < p < 1), at most
-  // `max_bins` of them, the tail included.
+  // Bins of about equal probability, cut at the quantiles, sized for
+  // `draws` variates with parameter p (0 < p < 1), at most `max_bins` of
+  // them.  Every k in 1 .. 2^64 - 1 falls in exactly one bin, k = 0 in the
+  // first.
+  static logarithmic_bins by_quantiles(double p, std::uint64_t draws, double min_expected = 5.0,
+                                       std::size_t max_bins = 1000);
+
+  // Single values of k and the tail, at most `max_bins` bins in all.
   logarithmic_bins(double p, std::uint64_t draws, double min_expected = 5.0, std::size_t max_bins = 1000);
 
   void add(std::uint64_t k);
@@ -39,7 +58,7 @@ class logarithmic_bins {
   double min_expected() const noexcept { return min_expected_; }
   // Observations added so far.
   std::uint64_t total() const;
-  // P(X > k) of the law, as the bins see it.
+  // P(X > k) of the law, to full relative precision in the far tail.
   double probability_above(std::uint64_t k) const;
 
   const std::vector<fit_bin>& bins() const noexcept { return bins_; }
@@ -55,6 +74,9 @@ class logarithmic_bins {
   double p_value() const;
 
  private:
+  struct empty_tag {};
+  logarithmic_bins(double p, double min_expected, empty_tag /*unused*/) : p_(p), min_expected_(min_expected) {}
+
   double p_;
   double min_expected_;
   unsigned fitted_parameters_ = 0;

@@ -113,21 +113,91 @@ double parse_number(const std::string& text, const std::string& message, Accept 
   return x;
 }
 
-}  // namespace
-
-double parse_p(const std::string& text) {
-  return parse_number(text, "invalid P '" + text + "': expected a number with 0 < P < 1",
-                      [](double p) { return std::isgreater(p, 0.0) && std::isless(p, 1.0); });
+// Whether a decimal numeral ([+-] digits [. digits] [e [+-] digits]) is
+// exactly `value`, 0 or 1: the digits, stripped of leading and trailing
+// zeros, are none for 0 and "1" at exponent 0 for 1.  Other forms (hex,
+// inf, nan) count as exact, so that nothing is said of their rounding.
+bool decimal_is_exactly(const std::string& text, int value) {
+  std::size_t i = text.empty() || (text[0] != '+' && text[0] != '-') ? 0 : 1;
+  std::string digits;
+  long exponent = 0;
+  bool seen_point = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (std::isdigit(static_cast<unsigned char>(c)) != 0) {
+      digits += c;
+      exponent -= seen_point ? 1 : 0;
+    } else if (c == '.' && !seen_point) {
+      seen_point = true;
+    } else {
+      break;
+    }
+  }
+  if (i < text.size()) {
+    if (text[i] != 'e' && text[i] != 'E') {
+      return true;
+    }
+    // strtod has read the whole text, so the exponent is well formed; its
+    // magnitude is capped, far beyond any that a double can hold.
+    std::size_t j = i + 1;
+    const bool negative = j < text.size() && text[j] == '-';
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
+      ++j;
+    }
+    long e = 0;
+    for (; j < text.size(); ++j) {
+      e = std::min(e * 10 + (text[j] - '0'), 100000L);
+    }
+    exponent += negative ? -e : e;
+  }
+  const auto first = digits.find_first_not_of('0');
+  if (first == std::string::npos) {
+    return value == 0;
+  }
+  const auto last = digits.find_last_not_of('0');
+  exponent += static_cast<long>(digits.size() - 1 - last);
+  return value == 1 && first == last && digits[first] == '1' && exponent == 0;
 }
 
+}  // namespace
+
+// A number that strtod rounds to 1 or 0 (0.99999999999999999, 1e-400) is
+// refused with that said: the written number lies inside (0, 1), its
+// double does not.
+double parse_p(const std::string& text) {
+  const std::string invalid = "invalid P '" + text + "': ";
+  const std::string expected = "expected a number with 0 < P < 1";
+  const double p = parse_number(text, invalid + expected, [](double) { return true; });
+  if (std::isgreater(p, 0.0) && std::isless(p, 1.0)) {
+    return p;
+  }
+  const bool negative = text[0] == '-';
+  const auto equals = [p](double x) { return std::isgreaterequal(p, x) && std::islessequal(p, x); };
+  if (equals(1.0) && !decimal_is_exactly(text, 1)) {
+    fail(invalid + "it rounds to 1 in double precision; " + expected +
+         " (the largest double below 1 is 0.99999999999999989)");
+  }
+  if (equals(0.0) && !negative && !decimal_is_exactly(text, 0)) {
+    fail(invalid + "it rounds to 0 in double precision; " + expected +
+         " (the smallest double above 0 is 4.9406564584124654e-324)");
+  }
+  fail(invalid + expected);
+}
+
+// -0 is read as 0, so that no minus sign is ever printed before a zero.
 double parse_probability(const std::string& what, const std::string& text) {
-  return parse_number(text, "invalid " + what + " '" + text + "': expected a number from 0 to 1",
-                      [](double x) { return std::isgreaterequal(x, 0.0) && std::islessequal(x, 1.0); });
+  const double x =
+      parse_number(text, "invalid " + what + " '" + text + "': expected a number from 0 to 1",
+                   [](double y) { return std::isgreaterequal(y, 0.0) && std::islessequal(y, 1.0); });
+  return std::fpclassify(x) == FP_ZERO ? 0.0 : x;
 }
 
 std::uint64_t parse_whole(const std::string& what, const std::string& text, std::uint64_t min,
                           std::uint64_t max, const std::string& accepted) {
   const std::string message = "invalid " + what + " '" + text + "': expected " + accepted;
+  // A whole number beyond max is said to be too large, not malformed.
+  const std::string too_large =
+      "invalid " + what + " '" + text + "': too large, at most " + std::to_string(max);
   // digits [. digits] [e [+-] digits], read exactly as digits * 10^exponent.
   std::size_t i = 0;
   std::string digits;
@@ -178,7 +248,7 @@ std::uint64_t parse_whole(const std::string& what, const std::string& text, std:
   }
   if (digits != "0") {
     if (exponent > 20) {
-      fail(message);
+      fail(too_large);
     }
     digits.append(static_cast<std::size_t>(std::max(exponent, 0L)), '0');
   }
@@ -186,11 +256,14 @@ std::uint64_t parse_whole(const std::string& what, const std::string& text, std:
   for (const char c : digits) {
     const auto digit = static_cast<std::uint64_t>(c - '0');
     if (value > (UINT64_MAX - digit) / 10) {
-      fail(message);
+      fail(too_large);
     }
     value = value * 10 + digit;
   }
-  if (value < min || value > max) {
+  if (value > max) {
+    fail(too_large);
+  }
+  if (value < min) {
     fail(message);
   }
   return value;

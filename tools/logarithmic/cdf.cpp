@@ -1,17 +1,17 @@
 // qor-logarithmic cdf P [--kmax K]: k, P(X <= k) and P(X > k) for k = 1 .. K.
+#include <cinttypes>
 #include <cstdio>
 
 #include "commands.hpp"
 #include "k_table.hpp"
-#include "qor_randist.h"
 
 namespace qor::cli {
 
 namespace {
 
 struct cdf_row {
-  static void print(unsigned k, double p) {
-    std::printf("%u %.17g %.17g\n", k, qor_ran_logarithmic_cdf(k, p), qor_ran_logarithmic_sf(k, p));
+  static void print(const distribution& d, std::uint64_t k) {
+    std::printf("%" PRIu64 " %.17g %.17g\n", k, cdf(d, k), sf(d, k));
   }
 };
 

@@ -9,13 +9,17 @@
 #include "commands.hpp"
 #include "goodness_of_fit.hpp"
 #include "output.hpp"
-#include "qor/rng_view.hpp"
-#include "qor_randist.h"
+#include "qor/logarithmic_distribution.hpp"
 #include "report.hpp"
 
 namespace qor::cli {
 
 namespace {
+
+// Bins of about equal probability, as many as the draws support up to
+// this many: enough to see the shape of the law and of its tail, few
+// enough for a table on a screen.
+constexpr std::size_t max_bins = 50;
 
 struct check_command {
   draws_option draws{1000000};
@@ -37,13 +41,14 @@ struct check_command {
     if (output_failed()) {
       return exit_ok;  // reported by finish_output, before any draw
     }
+    // The draws of `sample` with the same seed, in 64-bit k.
     std::mt19937_64 engine(s);
-    const qor::rng_view view(engine);
-    qor::tools::logarithmic_bins fit(p, count, 5.0, 30);
+    qor::logarithmic_distribution<std::uint64_t> d(p);
+    auto fit = qor::tools::logarithmic_bins::by_quantiles(p, count, 5.0, max_bins);
     const bool progress = count >= 10000000 && isatty(STDERR_FILENO) == 1;
     const std::uint64_t step = count / 100;
     for (std::uint64_t i = 0; i < count; ++i) {
-      fit.add(qor_ran_logarithmic(view.handle(), p));
+      fit.add(d(engine));
       if (progress && (i + 1) % step == 0) {
         std::fprintf(stderr, "\rdrawing: %3" PRIu64 "%%", (i + 1) / step);
       }

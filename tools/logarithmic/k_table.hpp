@@ -7,10 +7,13 @@
 
 #include "arguments.hpp"
 #include "output.hpp"
+#include "qor/logarithmic_distribution.hpp"
 
 namespace qor::cli {
 
-// P [--kmax K]; Row::print(k, p) writes the line for k.
+using distribution = qor::logarithmic_distribution<std::uint64_t>;
+
+// P [--kmax K], K up to 2^64 - 1; Row::print(d, k) writes the line for k.
 template <class Row>
 struct k_table_command {
   double p = 0.0;
@@ -19,13 +22,18 @@ struct k_table_command {
   void declare(arguments& args) {
     args.positional("P", [this](const std::string& t) { p = parse_p(t); });
     args.option("--kmax", "K", [this](const std::string& t) {
-      kmax = parse_whole("K", t, 1, UINT32_MAX, "a positive whole number up to 4294967295");
+      kmax = parse_whole("K", t, 1, UINT64_MAX, "a positive whole number");
     });
   }
 
   int run() const {
-    for (std::uint64_t k = 1; k <= kmax && !(k % 4096 == 0 && output_failed()); ++k) {
-      Row::print(static_cast<unsigned>(k), p);
+    const distribution d(p);
+    // k = kmax ends the loop before ++k could wrap at 2^64 - 1.
+    for (std::uint64_t k = 1;; ++k) {
+      Row::print(d, k);
+      if (k == kmax || (k % 4096 == 0 && output_failed())) {
+        break;
+      }
     }
     return exit_ok;
   }

@@ -99,8 +99,9 @@ void print_help() {
   text +=
       "\n"
       "P is a number with 0 < P < 1, U and A numbers from 0 to 1.  N, K and S are\n"
-      "whole numbers, in digits or in exact scientific notation (1e7); K is at most\n"
-      "4294967295.  Quantiles beyond it are 4294967295.  Draws come from\n"
+      "whole numbers up to 18446744073709551615, in digits or in exact scientific\n"
+      "notation (1e7); variates and quantiles are whole numbers in the same range,\n"
+      "and the quantile of 1 (with --upper, of 0) is infinity.  Draws come from\n"
       "std::mt19937_64 seeded with S, or with a random seed that check prints first;\n"
       "the same seed repeats the same draws.\n"
       "\n"

@@ -1,6 +1,9 @@
 #include "output.hpp"
 
+#include "arguments.hpp"
+
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +37,9 @@ int finish_output(int status) {
 void complain(const std::string& message) { std::fprintf(stderr, "qor-logarithmic: %s\n", message.c_str()); }
 
 std::string shortest(double x) {
+  if (std::fpclassify(x) == FP_ZERO) {
+    return "0";  // never "-0": no number this tool prints has a signed zero
+  }
   char text[32];
   for (int digits = 1; digits <= 17; ++digits) {
     std::snprintf(text, sizeof text, "%.*g", digits, x);
@@ -42,6 +48,17 @@ std::string shortest(double x) {
     }
   }
   return text;
+}
+
+std::string quantile_text(std::uint64_t k, double level, bool upper, const std::string& what) {
+  if (k != UINT64_MAX) {
+    return std::to_string(k);
+  }
+  const bool no_finite_answer = upper ? !std::isgreater(level, 0.0) : !std::isless(level, 1.0);
+  if (no_finite_answer) {
+    return "infinity";
+  }
+  fail(what + " lies beyond the largest k, 18446744073709551615");
 }
 
 std::string counted(unsigned long long n, const std::string& noun, const std::string& plural) {

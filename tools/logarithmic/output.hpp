@@ -4,6 +4,7 @@
 #ifndef QOR_TOOLS_LOGARITHMIC_OUTPUT_HPP
 #define QOR_TOOLS_LOGARITHMIC_OUTPUT_HPP
 
+#include <cstdint>
 #include <string>
 
 namespace qor::cli {
@@ -23,8 +24,16 @@ int finish_output(int status);
 // One line on stderr, "qor-logarithmic: message".
 void complain(const std::string& message);
 
-// The shortest decimal that reads back as x.
+// The shortest decimal that reads back as x; "0" for either zero.
 std::string shortest(double x);
+
+// A quantile of the 64-bit distribution as printed.  The quantile
+// functions saturate at 2^64 - 1 where no smaller k reaches the level; that
+// cap is never printed as if it were the answer.  At the level 1 (with
+// `upper`, the upper tail 0) the answer is "infinity": no k has
+// P(X <= k) = 1.  Any other saturated quantile lies beyond the range of k,
+// which is reported as an error (`what` names it in the message).
+std::string quantile_text(std::uint64_t k, double level, bool upper, const std::string& what);
 
 // "1 draw", "2 draws"; the plural is the noun and an s unless given.
 std::string counted(unsigned long long n, const std::string& noun, const std::string& plural = "");

@@ -1,16 +1,21 @@
 // qor-logarithmic pmf P [--kmax K]: k and P(k) for k = 1 .. K.
+#include <cinttypes>
 #include <cstdio>
 
 #include "commands.hpp"
 #include "k_table.hpp"
-#include "qor_randist.h"
 
 namespace qor::cli {
 
 namespace {
 
+// P(k) from pdf(d, k) of the 64-bit distribution, for every k below 2^64;
+// not from qor_ran_logarithmic_pdf, whose fixed arithmetic is prescribed
+// to the bit rather than accurate.
 struct pmf_row {
-  static void print(unsigned k, double p) { std::printf("%u %.17g\n", k, qor_ran_logarithmic_pdf(k, p)); }
+  static void print(const distribution& d, std::uint64_t k) {
+    std::printf("%" PRIu64 " %.17g\n", k, pdf(d, k));
+  }
 };
 
 }  // namespace

@@ -1,11 +1,12 @@
 // qor-logarithmic quantile P U... [--upper]: the smallest k with
 // P(X <= k) >= U for each U, or with --upper the smallest k with P(X > k) <= U.
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "commands.hpp"
 #include "output.hpp"
-#include "qor_randist.h"
+#include "qor/logarithmic_distribution.hpp"
 
 namespace qor::cli {
 
@@ -23,10 +24,18 @@ struct quantile_command {
     args.flag("--upper", [this] { upper = true; });
   }
 
+  // Every answer is found before the first is printed, so that one beyond
+  // the range of k leaves standard output empty.
   int run() const {
+    const qor::logarithmic_distribution<std::uint64_t> d(p);
+    std::vector<std::string> lines;
     for (const double u : levels) {
-      const unsigned k = upper ? qor_ran_logarithmic_quantile_sf(u, p) : qor_ran_logarithmic_quantile(u, p);
-      std::printf("%s %u\n", shortest(u).c_str(), k);
+      const std::uint64_t k = upper ? quantile_sf(d, u) : quantile(d, u);
+      const std::string level = shortest(u);
+      lines.push_back(level + " " + quantile_text(k, u, upper, "the quantile of " + level));
+    }
+    for (const auto& line : lines) {
+      std::printf("%s\n", line.c_str());
     }
     return exit_ok;
   }

@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "output.hpp"
-#include "qor_randist.h"
 
 namespace qor::cli {
 
@@ -80,18 +79,22 @@ void alpha_option::declare(arguments& args) {
 int print_goodness_of_fit(const qor::tools::logarithmic_bins& fit, const alpha_option& alpha) {
   const double n = static_cast<double>(fit.total());
   const auto& bins = fit.bins();
-  // Bars are scaled to the largest bin of single values of k, not to the
-  // tail, which for p near 1 holds most of the mass.
+  // Bars are scaled to the largest bin, expected or observed; the bins are
+  // of about equal probability, except where a single k holds more.
   double scale = 0.0;
   for (const auto& b : bins) {
-    if (b.last_k != tail_end || bins.size() == 1) {
-      scale = std::max({scale, b.probability, static_cast<double>(b.observed) / n});
-    }
+    scale = std::max({scale, b.probability, static_cast<double>(b.observed) / n});
   }
-  std::printf("%12s  %-12s  %-12s  # observed, | expected\n", "k", "expected", "observed");
+  // The column of k is as wide as its widest label: near p = 1 the bins
+  // reach k of twelve digits and more.
+  int width = 12;
+  for (const auto& b : bins) {
+    width = std::max(width, static_cast<int>(bin_label(b).size()));
+  }
+  std::printf("%*s  %-12s  %-12s  # observed, | expected\n", width, "k", "expected", "observed");
   for (const auto& b : bins) {
     const double observed = n > 0 ? static_cast<double>(b.observed) / n : 0.0;
-    std::printf("%12s  %-12.6g  %-12.6g  %s\n", bin_label(b).c_str(), b.probability, observed,
+    std::printf("%*s  %-12.6g  %-12.6g  %s\n", width, bin_label(b).c_str(), b.probability, observed,
                 bar(observed, b.probability, scale, 40).c_str());
   }
   std::printf("\n");

@@ -5,8 +5,7 @@
 
 #include "commands.hpp"
 #include "output.hpp"
-#include "qor/rng_view.hpp"
-#include "qor_randist.h"
+#include "qor/logarithmic_distribution.hpp"
 
 namespace qor::cli {
 
@@ -17,11 +16,17 @@ struct sample_command {
 
   void declare(arguments& args) { draws.declare(args); }
 
+  // Draws in 64-bit k: below 2^32 the variates and the engine outputs
+  // consumed are those of qor_ran_logarithmic on the same engine, so a seed
+  // gives what it gave; beyond, p near 1 gets its true variates instead of
+  // the C function's cap at 4294967295.  No variate reaches the 64-bit cap:
+  // with uniforms of at least 2^-53 and p at most 1 - 2^-53 a variate is at
+  // most 1 + log(2^-53) / log(1 - 2^-53), about 3.3 * 10^17.
   int run() {
     std::mt19937_64 engine(draws.seed.get());
-    const qor::rng_view view(engine);
+    qor::logarithmic_distribution<std::uint64_t> d(draws.p);
     for (std::uint64_t i = 0; i < draws.count; ++i) {
-      std::printf("%u\n", qor_ran_logarithmic(view.handle(), draws.p));
+      std::printf("%" PRIu64 "\n", d(engine));
       if (i % 4096 == 4095 && output_failed()) {
         break;  // reported by finish_output
       }
