@@ -16,7 +16,12 @@
  * Results beyond the range of unsigned int (p within a few ulps of 1, or
  * p = 1) saturate to UINT_MAX.
  *
- * qor_ran_logarithmic_pdf returns P(k); P(0) = 0.
+ * qor_ran_logarithmic_pdf returns P(k); P(0) = 0.  Its arithmetic is
+ * prescribed to the bit, pow(p, k) / k / log(1 / (1 - p)) (below p = 2^-25
+ * reordered to avoid underflow), and carries a relative error of about
+ * 2^-53 / p.  qor_ran_logarithmic_pdf_accurate returns P(k) within 2 ulps
+ * for every k and 0 < p < 1 (subnormal results within 2 units of 2^-1074),
+ * validating p like the functions below; it is what C++ qor::pdf returns.
  *
  * Neither function validates p; outside 0 < p < 1 each returns what its
  * arithmetic gives (see the README).
@@ -70,7 +75,8 @@ extern "C" {
 
 QOR_API unsigned int qor_ran_logarithmic(const qor_rng* r, const double p);
 
-QOR_API double qor_ran_logarithmic_pdf(const unsigned int k, const double p);
+QOR_API double qor_ran_logarithmic_pdf(const unsigned int k, const double p);         /* prescribed bits */
+QOR_API double qor_ran_logarithmic_pdf_accurate(const unsigned int k, const double p); /* within 2 ulps */
 
 QOR_API double qor_ran_logarithmic_logpdf(const unsigned int k, const double p);
 QOR_API double qor_ran_logarithmic_cdf(const unsigned int k, const double p);
