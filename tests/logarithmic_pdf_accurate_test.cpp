@@ -103,7 +103,7 @@ const accuracy_case boundary_cases[] = {
     {3, 0x1p-25, "the prescribed tiny-p boundary"},
     {3, below(0x1p-25), "the prescribed tiny-p boundary"},
     // The worst point of the hunt.
-    {4, 0x1.0000340ac8b44p-7, "hunted"},
+    {16, 0x1.00000017c8815p-7, "the hunt's worst, 1.494 ulps: p^(k-1) just above a power of 2"},
 };
 
 TEST(LogarithmicPdfAccurate, WithinTwoUlpsOnBothSidesOfEveryBoundary) {
