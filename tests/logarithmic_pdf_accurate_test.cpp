@@ -102,6 +102,8 @@ const accuracy_case boundary_cases[] = {
     {10, 0.01, "k = 10 at 0.01"},
     {3, 0x1p-25, "the prescribed tiny-p boundary"},
     {3, below(0x1p-25), "the prescribed tiny-p boundary"},
+    // L rounded to double (-log1p(-p)) would be 2.53 ulps off here.
+    {427, 0x1.a7fe59abf6dc7p-2, "L must be carried beyond double"},
     // The worst point of the hunt.
     {16, 0x1.00000017c8815p-7, "the hunt's worst, 1.494 ulps: p^(k-1) just above a power of 2"},
 };
