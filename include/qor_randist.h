@@ -75,7 +75,7 @@ extern "C" {
 
 QOR_API unsigned int qor_ran_logarithmic(const qor_rng* r, const double p);
 
-QOR_API double qor_ran_logarithmic_pdf(const unsigned int k, const double p);         /* prescribed bits */
+QOR_API double qor_ran_logarithmic_pdf(const unsigned int k, const double p);          /* prescribed bits */
 QOR_API double qor_ran_logarithmic_pdf_accurate(const unsigned int k, const double p); /* within 2 ulps */
 
 QOR_API double qor_ran_logarithmic_logpdf(const unsigned int k, const double p);

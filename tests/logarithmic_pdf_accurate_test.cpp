@@ -194,7 +194,8 @@ TEST(LogarithmicPdfAccurate, ValidatesP) {
 // pdf is the accurate function for every result type, not the prescribed one.
 template <class T>
 class LogarithmicPdfAccurateTypes : public ::testing::Test {};
-TYPED_TEST_SUITE(LogarithmicPdfAccurateTypes, qor::testing::result_types, ::testing::internal::DefaultNameGenerator);
+TYPED_TEST_SUITE(LogarithmicPdfAccurateTypes, qor::testing::result_types,
+                 ::testing::internal::DefaultNameGenerator);
 
 TYPED_TEST(LogarithmicPdfAccurateTypes, CxxPdfIsTheAccurateFunction) {
   for (const double p : {1e-6, 0.01, 0.3, 0.9, 1.0 - 0x1p-40}) {
@@ -203,7 +204,8 @@ TYPED_TEST(LogarithmicPdfAccurateTypes, CxxPdfIsTheAccurateFunction) {
       EXPECT_EQ(pdf(d, static_cast<TypeParam>(k)), qor_ran_logarithmic_pdf_accurate(k, p)) << p << " " << k;
     }
   }
-  EXPECT_NE(pdf(qor::logarithmic_distribution<TypeParam>(1e-6), TypeParam{1}), qor_ran_logarithmic_pdf(1, 1e-6));
+  EXPECT_NE(pdf(qor::logarithmic_distribution<TypeParam>(1e-6), TypeParam{1}),
+            qor_ran_logarithmic_pdf(1, 1e-6));
 }
 
 }  // namespace

@@ -105,9 +105,10 @@ int main(int argc, char** argv) {
   climber c(seed);
 
   std::vector<std::pair<std::string, std::vector<double>>> families;
-  std::vector<double> p_boundaries = {0x1p-54, 0x1p-53, 0x1.8p-54, 1.0 / 128, 0.5, 0x1p-1074, 0x1p-1022, 1e-6, 0.01};
+  std::vector<double> p_boundaries = {0x1p-54,   0x1p-53,   0x1.8p-54, 1.0 / 128, 0.5,
+                                      0x1p-1074, 0x1p-1022, 1e-6,      0.01};
   for (int j = 32; j < 64; ++j) {
-    p_boundaries.push_back(1.0 - (j + 0.5) / 64);  // j changes, 1 - p in [1/2, 1)
+    p_boundaries.push_back(1.0 - (j + 0.5) / 64);   // j changes, 1 - p in [1/2, 1)
     p_boundaries.push_back(1.0 - (j + 0.5) / 128);  // and in [1/4, 1/2)
   }
   families.emplace_back("p: 2^-54, 1/128, the steps of j, 1/2, subnormal", p_boundaries);

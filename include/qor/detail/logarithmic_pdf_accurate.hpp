@@ -10,7 +10,8 @@
 // (64 bits on x86-64) to within a few 2^-64 and rounded to double once: the
 // error is the pow's, up to 1.04 ulps of the result where the binades of
 // p^(k-1) and P(k) fall apart, plus the final half ulp.  A subnormal result
-// is within the same ulps of the subnormal spacing 2^-1074.
+// is within the same ulps of the subnormal spacing 2^-1074.  Where long
+// double is double (some ABIs) the same code gives up to about 2.5 ulps.
 #ifndef QOR_DETAIL_LOGARITHMIC_PDF_ACCURATE_HPP
 #define QOR_DETAIL_LOGARITHMIC_PDF_ACCURATE_HPP
 
@@ -26,39 +27,17 @@ namespace qor::detail::logarithmic {
 
 // log(j / 64) for j = 32 .. 64, rounded to long double (from quad precision).
 constexpr real log_of_sixty_fourth[33] = {
-    -0xb.17217f7d1cf79acp-4L,
-    -0xa.991713433c2b999p-4L,
-    -0xa.1ecff97c91e267bp-4L,
-    -0x9.a81456cec642e1p-4L,
-    -0x9.34b1089a6dc93c2p-4L,
-    -0x8.c47720791e53314p-4L,
-    -0x8.573b71682a7d21bp-4L,
-    -0xf.d9ac57bd244217fp-5L,
-    -0xf.0a450d139366ca7p-5L,
-    -0xe.3ffce3a2aa64922p-5L,
-    -0xd.7a94a92466e833bp-5L,
-    -0xc.b9d1a189ab56e76p-5L,
-    -0xb.fd7d1dec0a8df6fp-5L,
-    -0xb.45641f4e350a0d3p-5L,
-    -0xa.9157039c51ebe71p-5L,
-    -0x9.e1293b9998c1daap-5L,
-    -0x9.34b1089a6dc93c2p-5L,
-    -0x8.8bc74113f23def2p-5L,
-    -0xf.cc8e3659d9bcbedp-6L,
-    -0xe.881bf932af3dac1p-6L,
-    -0xd.49f69e456cf1b79p-6L,
-    -0xc.11e0b2a8d1e0ddcp-6L,
-    -0xa.dfa035aa1ed8fdcp-6L,
-    -0x9.b2fe580ac80b17dp-6L,
-    -0x8.8bc74113f23def2p-6L,
-    -0xe.d393b1c2235128p-7L,
-    -0xc.99af2eaca4c4571p-7L,
-    -0xa.6988ae903f562edp-7L,
-    -0x8.42cc5acf1d03445p-7L,
-    -0xc.4a550a4fd9a19a9p-8L,
-    -0x8.20aec4f3a222381p-8L,
-    -0x8.102b2c49ac23a5p-9L,
-    0x0p+0L,
+    -0xb.17217f7d1cf79acp-4L, -0xa.991713433c2b999p-4L, -0xa.1ecff97c91e267bp-4L,
+    -0x9.a81456cec642e1p-4L,  -0x9.34b1089a6dc93c2p-4L, -0x8.c47720791e53314p-4L,
+    -0x8.573b71682a7d21bp-4L, -0xf.d9ac57bd244217fp-5L, -0xf.0a450d139366ca7p-5L,
+    -0xe.3ffce3a2aa64922p-5L, -0xd.7a94a92466e833bp-5L, -0xc.b9d1a189ab56e76p-5L,
+    -0xb.fd7d1dec0a8df6fp-5L, -0xb.45641f4e350a0d3p-5L, -0xa.9157039c51ebe71p-5L,
+    -0x9.e1293b9998c1daap-5L, -0x9.34b1089a6dc93c2p-5L, -0x8.8bc74113f23def2p-5L,
+    -0xf.cc8e3659d9bcbedp-6L, -0xe.881bf932af3dac1p-6L, -0xd.49f69e456cf1b79p-6L,
+    -0xc.11e0b2a8d1e0ddcp-6L, -0xa.dfa035aa1ed8fdcp-6L, -0x9.b2fe580ac80b17dp-6L,
+    -0x8.8bc74113f23def2p-6L, -0xe.d393b1c2235128p-7L,  -0xc.99af2eaca4c4571p-7L,
+    -0xa.6988ae903f562edp-7L, -0x8.42cc5acf1d03445p-7L, -0xc.4a550a4fd9a19a9p-8L,
+    -0x8.20aec4f3a222381p-8L, -0x8.102b2c49ac23a5p-9L,  0x0p+0L,
 };
 
 // 1 / j for j = 32 .. 64 in double, for the double copy of s.
@@ -139,7 +118,7 @@ inline real pdf(real k, double p) noexcept {
                                 : std::pow(static_cast<real>(p), exponent);
   }
   if (power <= 0.0L) {
-    return 0.0L;  // p^(k-1) < 2^-1075, and P(k) below it rounds to 0 too
+    return 0.0L;  // p^(k-1) <= 2^-1075, and P(k) below it rounds to 0 too
   }
   const real P = static_cast<real>(p);
   return power * P / (k * log_reciprocal_complement_accurate(p));
