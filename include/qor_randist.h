@@ -19,12 +19,14 @@
  * qor_ran_logarithmic_pdf returns P(k); P(0) = 0.  Its arithmetic is
  * prescribed to the bit, pow(p, k) / k / log(1 / (1 - p)) (below p = 2^-25
  * reordered to avoid underflow), and carries a relative error of about
- * 2^-53 / p.  qor_ran_logarithmic_pdf_accurate returns P(k) within 2 ulps
- * for every k and 0 < p < 1 (subnormal results within 2 units of 2^-1074),
- * validating p like the functions below; it is what C++ qor::pdf returns.
+ * 2^-53 / p above p = 2^-25.
  *
  * Neither function validates p; outside 0 < p < 1 each returns what its
  * arithmetic gives (see the README).
+ *
+ * qor_ran_logarithmic_pdf_accurate returns P(k) within 2 ulps for every k
+ * and 0 < p < 1 (a subnormal result within 2 units of 2^-1074) and
+ * validates p like the functions below; it is what C++ qor::pdf returns.
  *
  * The other functions are the rest of the distribution, with L = -log(1 - p):
  *
