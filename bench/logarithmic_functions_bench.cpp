@@ -3,7 +3,8 @@
 // 10^3, 10^6, 4 10^9 and p from 10^-10 to 1 - 10^-12.  Functions of p
 // alone are compared with the probability function at k = 1000.  Quantiles
 // are asked for a level inside the step at k (a tiny upper tail is 1e-300
-// at least), so that they land at k.
+// at least), so that they land at k.  pdf_accurate, the probability
+// function within 2 ulps, is held to twice the prescribed one's time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -56,7 +57,8 @@ struct named_k {
 const named_k k_functions[] = {{"cdf", qor_ran_logarithmic_cdf, 10},
                                {"sf", qor_ran_logarithmic_sf, 10},
                                {"logsf", qor_ran_logarithmic_logsf, 10},
-                               {"logpdf", qor_ran_logarithmic_logpdf, 0}};
+                               {"logpdf", qor_ran_logarithmic_logpdf, 0},
+                               {"pdf_accurate", qor_ran_logarithmic_pdf_accurate, 2}};
 struct named_p {
   const char* name;
   p_function f;

@@ -124,6 +124,24 @@ void check_pdf(unsigned k, double p) {
   if (p > 0.0 && p < 1.0 && !(P >= 0.0 && P <= 1.0)) {
     fail("P(k) outside [0, 1] for p in (0, 1)", p, k);
   }
+  // The accurate function: in [0, 1] for p in (0, 1), NaN outside, the
+  // same bits from C++ pdf, and within the prescribed one's error of it
+  // (2^-53 / p relative, a few ulps of the pow and the rounding besides).
+  const double A = qor_ran_logarithmic_pdf_accurate(k, p);
+  const bool valid = p > 0.0 && p < 1.0;
+  if (valid ? !(A >= 0.0 && A <= 1.0) : !std::isnan(A)) {
+    fail("accurate P(k) outside [0, 1], or not NaN outside the domain", p, k);
+  }
+  const double cxx = pdf(qor::logarithmic_distribution<std::uint64_t>(p), std::uint64_t{k});
+  if (!(cxx == A || (std::isnan(cxx) && std::isnan(A)))) {
+    fail("C++ pdf differs from the accurate C function", p, k);
+  }
+  if (valid && k > 0 && A > 0x1p-1000 && P > 0x1p-1000) {
+    const double allowed = (16.0 + 4.0 / p) * 0x1p-53 * A;
+    if (!(std::fabs(A - P) <= allowed)) {
+      fail("accurate and prescribed P(k) differ beyond the prescribed error", p, k);
+    }
+  }
 }
 
 // The distribution's functions: ranges, monotone cdf, cdf + sf = 1, the

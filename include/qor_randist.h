@@ -21,10 +21,17 @@
  * qor_ran_logarithmic would, for every p, with log(1 - p) computed once.
  * n = 0 draws nothing and writes nothing (out may then be NULL).
  *
- * qor_ran_logarithmic_pdf returns P(k); P(0) = 0.
+ * qor_ran_logarithmic_pdf returns P(k); P(0) = 0.  Its arithmetic is
+ * prescribed to the bit, pow(p, k) / k / log(1 / (1 - p)) (below p = 2^-25
+ * reordered to avoid underflow), and carries a relative error of about
+ * 2^-53 / p above p = 2^-25.
  *
  * Neither function validates p; outside 0 < p < 1 each returns what its
  * arithmetic gives (see the README).
+ *
+ * qor_ran_logarithmic_pdf_accurate returns P(k) within 2 ulps for every k
+ * and 0 < p < 1 (a subnormal result within 2 units of 2^-1074) and
+ * validates p like the functions below; it is what C++ qor::pdf returns.
  *
  * The other functions are the rest of the distribution, with L = -log(1 - p):
  *
@@ -76,7 +83,8 @@ extern "C" {
 QOR_API unsigned int qor_ran_logarithmic(const qor_rng* r, const double p);
 QOR_API void qor_ran_logarithmic_fill(const qor_rng* r, const double p, const size_t n, unsigned int* out);
 
-QOR_API double qor_ran_logarithmic_pdf(const unsigned int k, const double p);
+QOR_API double qor_ran_logarithmic_pdf(const unsigned int k, const double p);          /* prescribed bits */
+QOR_API double qor_ran_logarithmic_pdf_accurate(const unsigned int k, const double p); /* within 2 ulps */
 
 QOR_API double qor_ran_logarithmic_logpdf(const unsigned int k, const double p);
 QOR_API double qor_ran_logarithmic_cdf(const unsigned int k, const double p);

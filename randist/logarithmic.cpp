@@ -5,12 +5,14 @@
 // The sampler is Kemp's algorithm LK (qor/detail/logarithmic_kemp.hpp); this
 // entry point computes c = log(1.0 - p) on every call, before any draw; the
 // bulk form computes it once for n draws, which are the same variates, in the
-// same order, from the same generator values.  The probability function is
-// qor/detail/logarithmic_pdf.hpp.
+// same order, from the same generator values.  The prescribed probability
+// function is qor/detail/logarithmic_pdf.hpp, the accurate one
+// qor/detail/logarithmic_pdf_accurate.hpp.
 #include <cmath>
 
 #include "qor/detail/logarithmic_kemp.hpp"
 #include "qor/detail/logarithmic_pdf.hpp"
+#include "qor/detail/logarithmic_pdf_accurate.hpp"
 #include "qor_randist.h"
 
 extern "C" unsigned int qor_ran_logarithmic(const qor_rng* r, const double p) {
@@ -38,4 +40,8 @@ extern "C" double qor_ran_logarithmic_pdf(const unsigned int k, const double p) 
     return 0.0;
   }
   return qor::detail::logarithmic_pdf(static_cast<double>(k), p);  // exact for every unsigned int
+}
+
+extern "C" double qor_ran_logarithmic_pdf_accurate(const unsigned int k, const double p) {
+  return qor::detail::logarithmic::of_valid_p_and_k(p, k, 0.0, qor::detail::logarithmic::pdf);
 }

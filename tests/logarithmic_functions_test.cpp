@@ -423,7 +423,7 @@ TYPED_TEST(LogarithmicFreeFunctions, AgreeWithTheCFunctions) {
     for (const unsigned c : {0U, 1U, 2U, 17U, 200U}) {
       const auto k = static_cast<value>(c);
       const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
-      EXPECT_TRUE(same(pdf(d, k), qor_ran_logarithmic_pdf(c, p))) << p << " " << c;
+      EXPECT_TRUE(same(pdf(d, k), qor_ran_logarithmic_pdf_accurate(c, p))) << p << " " << c;
       EXPECT_TRUE(same(logpdf(d, k), qor_ran_logarithmic_logpdf(c, p))) << p << " " << c;
       EXPECT_TRUE(same(cdf(d, k), qor_ran_logarithmic_cdf(c, p))) << p << " " << c;
       EXPECT_TRUE(same(sf(d, k), qor_ran_logarithmic_sf(c, p))) << p << " " << c;

@@ -45,7 +45,7 @@
 
 #include "qor/detail/logarithmic_functions.hpp"
 #include "qor/detail/logarithmic_kemp.hpp"
-#include "qor/detail/logarithmic_pdf.hpp"
+#include "qor/detail/logarithmic_pdf_accurate.hpp"
 #include "qor/detail/uniform_double.hpp"
 
 namespace qor {
@@ -199,18 +199,11 @@ using logarithmic_value = typename logarithmic_distribution<IntType>::result_typ
 
 }  // namespace detail
 
-// P(k): the prescribed arithmetic of qor_ran_logarithmic_pdf for every k up
-// to the largest unsigned int; beyond it, where a double no longer holds
-// every k, exp(log P(k)).
+// P(k) within 2 ulps for every k, as qor_ran_logarithmic_pdf_accurate;
+// 0 at k = 0, NaN for p NaN or outside 0 < p < 1.
 template <class IntType>
 double pdf(const logarithmic_distribution<IntType>& d, detail::logarithmic_value<IntType> k) {
-  if (k == 0) {
-    return 0.0;
-  }
-  if (k <= std::numeric_limits<unsigned int>::max() || !detail::logarithmic::valid_p(d.p())) {
-    return detail::logarithmic_pdf(static_cast<double>(k), d.p());
-  }
-  return static_cast<double>(std::exp(detail::logarithmic::logpdf(static_cast<detail::logarithmic::real>(k), d.p())));
+  return detail::logarithmic::of_valid_p_and_k(d.p(), k, 0.0, detail::logarithmic::pdf);
 }
 
 // log P(k) to within an ulp; -infinity at k = 0.

@@ -1,5 +1,6 @@
 // The logarithmic distribution's probability function, prescribed to the
-// bit: behind qor_ran_logarithmic_pdf and qor::pdf alike.
+// bit: behind qor_ran_logarithmic_pdf (qor::pdf is the accurate function of
+// qor/detail/logarithmic_pdf_accurate.hpp).
 #ifndef QOR_DETAIL_LOGARITHMIC_PDF_HPP
 #define QOR_DETAIL_LOGARITHMIC_PDF_HPP
 
