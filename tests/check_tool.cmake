@@ -41,6 +41,9 @@ expect_run(sample_default_count 0 "" "^$" sample 0.3)
 expect_lines(sample_default_count 10)
 expect_run(pmf 0 "^1 0\\.72134752044448169\n2 0\\.18033688011112042\n3 0\\.060112293370373472\n$" "^$"
            pmf 0.5 --kmax 3)
+# pmf prints the accurate probability: at p = 1e-6 the prescribed arithmetic
+# gives P(1) = 0.99999949999428273, the exact value is 0.99999949999991666...
+expect_run(pmf_accurate 0 "^1 0\\.99999949999991666\n2 4\\.9999974999995831e-07\n$" "^$" pmf 1e-6 --kmax 2)
 expect_run(check 0 "^logarithmic distribution with p = 0\\.9: 100000 draws, seed 5\n\n.*# observed, \\| expected\n +1 +0\\.390865 .*\n +>=[0-9]+ .*chi-square [0-9.]+ on [0-9]+ degrees of freedom\nconsistent with P\\(k\\) at level 0\\.001: chi-square p-value [0-9.e-]+\n$"
            "^$" check 0.9 --count 100000 --seed 5)
 # A bin observed above its expectation reaches past the mark, however little.
