@@ -151,8 +151,8 @@ TEST(LogarithmicFit, ChiSquareQuantileAgainstQuad) {
 // (0, 1)), n = 1, all values equal, a sample of ones (p^ = 0) small and
 // large (the drop's series and logarithm, either side of t = 1/16), one huge
 // value (p rounds to 1: 1 - p carries it), 2^31 observations with one 2
-// (p^ about 10^-9), the largest values and counts there are, and means on
-// both sides of the bound where the lower limit's ratio t / t^ is 1/2.
+// (p^ about 10^-9), the largest values and counts there are, and maxima on
+// both sides of t^ = 1/16 and of p^ = 1/2, where the forms change.
 const sample_case hard_samples[] = {
     {"five", {{1, 3}, {2, 1}, {5, 1}}},
     {"forty_forty_two", {{40, 1}, {42, 1}}},
@@ -164,6 +164,10 @@ const sample_case hard_samples[] = {
     {"two_to_the_31", {{1, 2147483647}, {2, 1}}},
     {"largest", {{UINT64_MAX, UINT64_MAX}}},
     {"mean_two", {{1, 60}, {2, 20}, {3, 10}, {4, 10}}},
+    {"t_below_1_16", {{1, 97}, {2, 3}}},  // t^ = 0.0595: the series' side
+    {"t_above_1_16", {{1, 96}, {2, 4}}},  // t^ = 0.079
+    {"p_below_half", {{1, 56}, {2, 44}}},  // mean 1.44 < 1 / log 2
+    {"p_above_half", {{1, 55}, {2, 45}}},
     {"mean_twenty", {{1, 50}, {10, 25}, {57, 25}}},
 };
 
