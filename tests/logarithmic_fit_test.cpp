@@ -171,9 +171,11 @@ const sample_case hard_samples[] = {
     {"mean_twenty", {{1, 50}, {10, 25}, {57, 25}}},
 };
 
-// p^, 1 - p^, the log-likelihood and the interval's bounds (at three
-// levels) against the likelihood computed here in quad, directly from its
-// definition and solved by bisection.
+// p^, 1 - p^, the log-likelihood and the interval's bounds against the
+// likelihood computed here in quad, directly from its definition and solved
+// by bisection.  The level 1 - 10^-12 takes the lower bound of the sample
+// with one 2 among 2^31 ones to 10^-11 of p^, where log(p / p^) must be
+// formed from the ratio, not as log1p of a difference near -1.
 TEST(LogarithmicFit, IntervalAgainstTheLikelihood) {
   for (const auto& c : hard_samples) {
     SCOPED_TRACE(c.name);
@@ -194,12 +196,16 @@ TEST(LogarithmicFit, IntervalAgainstTheLikelihood) {
     EXPECT_NEAR(fit->log_likelihood, static_cast<double>(log_likelihood),
                 1e-14 * static_cast<double>(fabsq(log_likelihood)) + 1e-300);
     EXPECT_FALSE(std::signbit(fit->log_likelihood) && fit->log_likelihood == 0.0);
-    for (const double level : {0.5, 0.95, 0.999}) {
+    for (const double level : {0.5, 0.95, 0.999, 1.0 - 1e-12}) {
       SCOPED_TRACE(level);
       const auto ci = fit->interval(level);
       const quad chi = static_cast<quad>(qor::detail::chi_square_1_quantile(level));
       const quad tl = t_hat > 0 ? ref_bound(n, s, t_hat, chi, t_hat, 0) : 0;
-      const quad tu = ref_bound(n, s, t_hat, chi, t_hat, t_hat + 100000);
+      quad far = t_hat + 1;  // a t outside: the drop grows like log t
+      while (2 * ((t_hat > 0 ? ref_log_likelihood(n, s, t_hat) : 0) - ref_log_likelihood(n, s, far)) <= chi) {
+        far *= 2;
+      }
+      const quad tu = ref_bound(n, s, t_hat, chi, t_hat, far);
       // The bounds are the last doubles t inside: within 2^-52 of t.
       if (t_hat > 0) {
         EXPECT_LE(relative(ci.p_lower, -expm1q(-tl)), 1e-15);
