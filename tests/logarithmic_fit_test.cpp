@@ -292,6 +292,12 @@ TEST(LogarithmicFit, SumsAreExactAndCountsDoNotWrap) {
   EXPECT_FALSE(qor::fit_logarithmic(past.begin(), past.end()));
   const pairs wrapping = {{1, UINT64_MAX}, {2, UINT64_MAX}};
   EXPECT_FALSE(qor::fit_logarithmic(wrapping.begin(), wrapping.end()));
+  // Sums carry into the high word: 2^63 + 2^63 = 2^64.
+  const pairs halves = {{0x8000000000000000U, 1}, {0x8000000000000000U, 1}};
+  const auto h = qor::fit_logarithmic(halves.begin(), halves.end());
+  ASSERT_TRUE(h.has_value());
+  EXPECT_EQ(h->sum.high, 1U);
+  EXPECT_EQ(h->sum.low, 0U);
   // Products carry across the words: 3 * (2^63 + 1) = 2^64 + 2^63 + 3.
   const pairs carry = {{0x8000000000000001U, 3}, {1, 1}};
   const auto c = qor::fit_logarithmic(carry.begin(), carry.end());
