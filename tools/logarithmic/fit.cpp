@@ -355,7 +355,7 @@ struct fit_command {
     std::printf("\n");
     std::printf("Fisher's alpha = %.10g ± %.3g, %s interval [%.10g, %.10g]\n", f.fisher_alpha,
                 f.fisher_alpha_standard_error, percent, ci.alpha_lower, ci.alpha_upper);
-    std::printf("log-likelihood %.17g\n\n", f.log_likelihood + 0.0);
+    std::printf("log-likelihood %.17g\n\n", f.log_likelihood);
     if (!(f.p > 0.0)) {
       std::printf("no chi-square test: the fitted p is 0, at the boundary (every value is 1)\n");
       return exit_ok;
