@@ -88,7 +88,8 @@ quad ref_bound(quad n, quad s, quad t_hat, quad c, quad from, quad to) {
 // Relative error, with the exact value in quad; below 10^-300, where a
 // double may underflow, the error relative to 10^-300.
 double relative(double x, quad exact) {
-  return static_cast<double>(fabsq(x - exact) / fmaxq(fabsq(exact), static_cast<quad>(1e-300)));
+  return static_cast<double>(fabsq(static_cast<quad>(x) - exact) /
+                             fmaxq(fabsq(exact), static_cast<quad>(1e-300)));
 }
 
 // The standard error of alpha is the spread of alpha^ over samples of 200
@@ -127,8 +128,8 @@ TEST(LogarithmicFit, AlphaStandardErrorIsTheSpreadOfAlpha) {
 TEST(LogarithmicFit, ChiSquareQuantileAgainstQuad) {
   for (const double level : {1e-300, 1e-10, 0.01, 0.3, 0.49999999999999994, 0.5, 0.50000000000000011, 0.9,
                              0.95, 0.99, 1.0 - 1e-10, 1.0 - 0x1p-53}) {
-    const quad x = level;
-    const bool lower = x < 0.5;
+    const auto x = static_cast<quad>(level);
+    const bool lower = x < static_cast<quad>(0.5);
     quad lo = 0;
     quad hi = 40;
     for (int i = 0; i < 2000 && hi - lo > hi * static_cast<quad>(1e-33); ++i) {
@@ -164,8 +165,8 @@ const sample_case hard_samples[] = {
     {"two_to_the_31", {{1, 2147483647}, {2, 1}}},
     {"largest", {{UINT64_MAX, UINT64_MAX}}},
     {"mean_two", {{1, 60}, {2, 20}, {3, 10}, {4, 10}}},
-    {"t_below_1_16", {{1, 97}, {2, 3}}},  // t^ = 0.0595: the series' side
-    {"t_above_1_16", {{1, 96}, {2, 4}}},  // t^ = 0.079
+    {"t_below_1_16", {{1, 97}, {2, 3}}},   // t^ = 0.0595: the series' side
+    {"t_above_1_16", {{1, 96}, {2, 4}}},   // t^ = 0.079
     {"p_below_half", {{1, 56}, {2, 44}}},  // mean 1.44 < 1 / log 2
     {"p_above_half", {{1, 55}, {2, 45}}},
     {"mean_twenty", {{1, 50}, {10, 25}, {57, 25}}},
@@ -185,7 +186,8 @@ TEST(LogarithmicFit, IntervalAgainstTheLikelihood) {
     const quad s = sum_of(c.values);
     const quad t_hat = ref_t_hat(n, s);
     EXPECT_EQ(fit->count, static_cast<std::uint64_t>(n));
-    EXPECT_EQ(static_cast<quad>(fit->sum.high) * 0x1p64 + static_cast<quad>(fit->sum.low), s);
+    EXPECT_EQ(static_cast<quad>(fit->sum.high) * static_cast<quad>(0x1p64) + static_cast<quad>(fit->sum.low),
+              s);
     EXPECT_LE(relative(fit->one_minus_p, expq(-t_hat)), 1e-15);
     EXPECT_LE(ulps_from(fit->p, -expm1q(-t_hat)), 1.0);
     quad sum_log = 0;
@@ -236,8 +238,9 @@ TEST(LogarithmicFit, HardSamplesGiveNumbers) {
     ASSERT_TRUE(fit.has_value());
     const auto ci = fit->interval();
     const bool zero = fit->p == 0.0;
-    for (const double x : {fit->mean, fit->p, fit->one_minus_p, fit->standard_error, fit->log_likelihood,
-                           ci.p_lower, ci.p_upper, ci.one_minus_p_lower, ci.one_minus_p_upper, ci.alpha_lower}) {
+    for (const double x :
+         {fit->mean, fit->p, fit->one_minus_p, fit->standard_error, fit->log_likelihood, ci.p_lower,
+          ci.p_upper, ci.one_minus_p_lower, ci.one_minus_p_upper, ci.alpha_lower}) {
       EXPECT_TRUE(std::isfinite(x));
     }
     for (const double x : {fit->fisher_alpha, fit->fisher_alpha_standard_error, ci.alpha_upper}) {

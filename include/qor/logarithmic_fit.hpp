@@ -343,7 +343,9 @@ inline logarithmic_interval logarithmic_fit::interval(double level) const noexce
   logarithmic_interval r;
   r.level = level;
   const double c = detail::chi_square_1_quantile(level);
-  if (std::isnan(c) || count == 0) {
+  // A fit of no sample, or one whose sum is below its count, has no interval.
+  const bool no_sample = count == 0 || (sum.high == 0 && sum.low < count);
+  if (std::isnan(c) || no_sample) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     r.p_lower = r.p_upper = r.one_minus_p_lower = r.one_minus_p_upper = nan;
     r.alpha_lower = r.alpha_upper = nan;
@@ -370,7 +372,8 @@ inline logarithmic_interval logarithmic_fit::interval(double level) const noexce
     // Above t^ the drop grows like log t: doubling finds a point outside.
     if (at_zero || detail::likelihood_drop(static_cast<real>(t_hat_double), t_hat, d, g_hat) <= target) {
       double outside = at_zero ? 0x1p-30 : 2.0 * t_hat_double;
-      while (outside < inf && detail::likelihood_drop(static_cast<real>(outside), t_hat, d, g_hat) <= target) {
+      while (outside < inf &&
+             detail::likelihood_drop(static_cast<real>(outside), t_hat, d, g_hat) <= target) {
         outside *= 2.0;
       }
       t_upper = outside < inf ? detail::bisect_bits(t_hat_double, outside, t_hat, d, g_hat, target) : inf;

@@ -268,20 +268,22 @@ struct fit_command {
       }
       if (column != 0) {
         if (field_count < column) {
-          fail(at(field_line) + "no field " + std::to_string(column) + " (--column " + std::to_string(column) +
-               "): the line has " + counted(field_count, "field"));
+          fail(at(field_line) + "no field " + std::to_string(column) + " (--column " +
+               std::to_string(column) + "): the line has " + counted(field_count, "field"));
         }
-        record(field_line, whole(field_line, fields[0], field_truncated[0], "a whole number (--column " +
-                                                                              std::to_string(column) + ")"),
+        record(field_line,
+               whole(field_line, fields[0], field_truncated[0],
+                     "a whole number (--column " + std::to_string(column) + ")"),
                1);
       } else {
         if (field_count != 2) {
-          fail(at(field_line) + "expected \"value count\", found only '" + shown(fields[0], field_truncated[0]) +
-               "'");
+          fail(at(field_line) + "expected \"value count\", found only '" +
+               shown(fields[0], field_truncated[0]) + "'");
         }
         const std::uint64_t value =
             whole(field_line, fields[0], field_truncated[0], "a value (a positive whole number)");
-        const std::uint64_t times = whole(field_line, fields[1], field_truncated[1], "a count (a whole number)");
+        const std::uint64_t times =
+            whole(field_line, fields[1], field_truncated[1], "a count (a whole number)");
         record(field_line, value, times);
       }
       field_count = 0;
@@ -320,9 +322,9 @@ struct fit_command {
            (path.empty() || path == "-" ? std::string("standard input") : "'" + shown(path) + "'"));
     }
     if (observations == 0) {
-      fail(zeros > 0     ? "no observations: every value is 0 (skipped)"
-           : counts      ? "no observations: the input holds no \"value count\" line with a count above 0"
-                         : "no observations: the input is empty");
+      fail(zeros > 0 ? "no observations: every value is 0 (skipped)"
+           : counts  ? "no observations: the input holds no \"value count\" line with a count above 0"
+                     : "no observations: the input is empty");
     }
     const auto fit = qor::detail::fit_from_sums(sums);
     if (!fit) {
@@ -361,7 +363,8 @@ struct fit_command {
       return exit_ok;
     }
     if (!(f.p < 1.0)) {
-      std::printf("no chi-square test: the fitted p rounds to 1 (1 - p = %s)\n", shortest(f.one_minus_p).c_str());
+      std::printf("no chi-square test: the fitted p rounds to 1 (1 - p = %s)\n",
+                  shortest(f.one_minus_p).c_str());
       return exit_ok;
     }
     qor::tools::logarithmic_bins bins(f.p, f.count, 5.0, 30);

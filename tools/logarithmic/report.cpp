@@ -59,9 +59,8 @@ std::string no_test_reason(const qor::tools::logarithmic_bins& fit, const std::s
   const double at_one = 1.0 - beyond_one;
   const double most_draws = 0x1p64;
   if (most_draws * beyond_one < fit.min_expected()) {
-    return "no chi-square test: P(X > 1) = " + shortest(beyond_one) +
-           ", so nearly every " + unit + " is 1 and no number of " + unit + "s can expect " + shortest(fit.min_expected()) +
-           " beyond it";
+    return "no chi-square test: P(X > 1) = " + shortest(beyond_one) + ", so nearly every " + unit +
+           " is 1 and no number of " + unit + "s can expect " + shortest(fit.min_expected()) + " beyond it";
   }
   const double needed = std::ceil(fit.min_expected() / std::min(at_one, beyond_one));
   return "no chi-square test: too few " + unit + "s for two bins that each expect at least " +
