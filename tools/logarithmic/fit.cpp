@@ -75,7 +75,7 @@ class token_reader {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
   }
   int get() {
-    if (next_ == end_) {
+    while (next_ == end_) {
       end_ = std::fread(buffer_.data(), 1, buffer_.size(), in_);
       next_ = 0;
       if (end_ == 0) {
@@ -87,9 +87,6 @@ class token_reader {
         first_read_ = false;
         if (end_ >= 3 && std::memcmp(buffer_.data(), "\xEF\xBB\xBF", 3) == 0) {
           next_ = 3;
-          if (next_ == end_) {
-            return get();
-          }
         }
       }
     }
