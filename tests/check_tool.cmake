@@ -161,18 +161,61 @@ expect_run(stats 0 "^p +0\\.9\nmean +3\\.90865033712926[0-9]*\nvariance +23\\.80
 file(MAKE_DIRECTORY ${WORK_DIR})
 expect_run(sample_for_fit 0 "" "^$" sample 0.99 --count 100000 --seed 7)
 file(WRITE ${WORK_DIR}/sample.txt "${last_output}")
-expect_run(fit 0 "^n 100000, mean 21\\.5[0-9]*\np = 0\\.99[0-9]* ± [0-9.e-]+, 95% interval \\[0\\.98[0-9]*, 0\\.990[0-9]*\\]\nFisher's alpha = [0-9.]+ ± [0-9.]+\nlog-likelihood -[0-9.]+\n\n.*# observed, \\| expected\n.*chi-square [0-9.]+ on 28 degrees of freedom\nconsistent with P\\(k\\)"
+# n and the sum by name, p to the digits that read back, 1 - p beside it
+# above 0.99, the likelihood-ratio interval, the verdict at 0.05.
+expect_run(fit 0 "^n = 100000 observations \\(species\\), sum of values = 2151156 \\(individuals\\), mean 21\\.51156\np = 0\\.9900081967172685 ± 7\\.62e-05, 1 - p = 0\\.0099918032827315[0-9]*\n95% likelihood-ratio interval: p in \\[0\\.98985[0-9]*, 0\\.99015[0-9]*\\], 1 - p in \\[0\\.00984[0-9]*, 0\\.01014[0-9]*\\]\nFisher's alpha = 21710\\.8[0-9]* ± 35\\.9, 95% interval \\[2164[0-9.]*, 2178[0-9.]*\\]\nlog-likelihood -366399\\.83281726[0-9]*\n\n.*# observed, \\| expected\n.*chi-square [0-9.]+ on 28 degrees of freedom\n(not )?consistent with P\\(k\\) at level 0\\.05: "
            "^$" fit ${WORK_DIR}/sample.txt)
 file(WRITE ${WORK_DIR}/counts.txt "1 50\n2 20\n\n3 10\n10 3\n")
-expect_run(fit_counts 0 "^n 83, mean 1\\.80722891566265" "^$" fit --counts ${WORK_DIR}/counts.txt)
+expect_run(fit_counts 0 "^n = 83 observations \\(species\\), sum of values = 150 \\(individuals\\), mean 1\\.80722891566265" "^$"
+           fit --counts ${WORK_DIR}/counts.txt)
 file(WRITE ${WORK_DIR}/ones.txt "1 1 1\n1\n")
-expect_run(fit_all_ones 0 "^n 4, mean 1\np = 0 ± 0.*no chi-square test: the fitted p is 0" "^$" fit ${WORK_DIR}/ones.txt)
+expect_run(fit_all_ones 0 "^n = 4 observations [^\n]*mean 1\np = 0 ± 0\n95% likelihood-ratio interval: p in \\[0, 0\\.6[0-9]*\\]\nFisher's alpha = inf ± inf, 95% interval \\[[0-9.]+, inf\\]\nlog-likelihood 0\n.*no chi-square test: the fitted p is 0"
+           "^$" fit ${WORK_DIR}/ones.txt)
+# A Wald interval of five values reached 0 and stopped at 0.80; the
+# likelihood's is [0.339, 0.965].  Few values: "too few observations".
+file(WRITE ${WORK_DIR}/five.txt "1 1 2 1 5\n")
+expect_run(fit_five 0 "^n = 5 observations[^\n]*\np = 0\\.7153318629591615 ± 0\\.184\n95% likelihood-ratio interval: p in \\[0\\.33863[0-9]*, 0\\.96523[0-9]*\\]\nFisher's alpha = 3\\.97952[0-9]* ± 2\\.05, 95% interval \\[1\\.4885[0-9]*, 12\\.0932[0-9]*\\].*too few observations for two bins"
+           "^$" fit ${WORK_DIR}/five.txt)
+file(WRITE ${WORK_DIR}/one.txt "7\n")
+expect_run(fit_one_value 0 "^n = 1 observation \\(species\\)[^\n]*\np = 0\\.956381131153644[0-9]* ±" "^$" fit ${WORK_DIR}/one.txt)
+# One huge value: p rounds to 1, 1 - p = e^-t carries the fit.
+file(WRITE ${WORK_DIR}/huge.txt "1000000000000000000\n1\n1\n")
+expect_run(fit_huge 0 "^n = 3 observations \\(species\\), sum of values = 1000000000000000002 \\(individuals\\), mean 3\\.333333333333333e\\+17\np = 1 ± 2\\.64e-19, 1 - p = 6\\.7972992014804[0-9]*e-20\n95% likelihood-ratio interval: p in \\[1, 1\\], 1 - p in \\[6\\.409[0-9]*e-38, 2\\.236[0-9]*e-18\\]\nFisher's alpha = 0\\.0679729920[0-9]* ± 0\\.00598, 95% interval \\[0\\.0350301[0-9]*, 0\\.0738156[0-9]*\\]\nlog-likelihood -52\\.8762760187748[0-9]*\n\nno chi-square test: the fitted p rounds to 1 \\(1 - p = 6\\.79729920148[0-9]*e-20\\)\n$"
+           "^$" fit ${WORK_DIR}/huge.txt)
+# 2^31 observations with one 2, as counts.
+file(WRITE ${WORK_DIR}/counts_many.txt "1 2147483647\n2 1\n")
+expect_run(fit_counts_many 0 "^n = 2147483648 observations[^\n]*sum of values = 2147483649 [^\n]*\np = 9\\.31322573[0-9]*e-10 ± 9\\.31e-10\n95% likelihood-ratio interval: p in \\[5\\.31402[0-9]*e-11, 4\\.10063[0-9]*e-09\\]"
+           "^$" fit --counts ${WORK_DIR}/counts_many.txt)
+# --level and --alpha.
+expect_run(fit_level 0 "\n99% likelihood-ratio interval: p in \\[0\\.2[0-9]*, 0\\.99[0-9]*\\]\n.*99% interval" "^$"
+           fit ${WORK_DIR}/five.txt --level 0.99)
+expect_run(fit_alpha 1 "not consistent with P\\(k\\) at level 1: " "^$" fit ${WORK_DIR}/sample.txt --alpha 1)
+# A species table: the abundance in the second field; zeros skipped on request.
+file(WRITE ${WORK_DIR}/species.txt "Poa_annua 12 x\nFestuca_rubra 1\n\nCarex_flacca 0\nBromus_erectus 3\n")
+expect_run(fit_column 0 "^n = 3 observations \\(species\\), sum of values = 16 \\(individuals\\), mean 5\\.333333333333333\nskipped 1 zero \\(--skip-zeros\\)\n"
+           "^$" fit ${WORK_DIR}/species.txt --column 2 --skip-zeros)
+expect_rejected(fit_column_zero "line 4: '0' is not a value of the distribution.*--skip-zeros" fit ${WORK_DIR}/species.txt --column 2)
+file(WRITE ${WORK_DIR}/column_short.txt "Poa_annua 12\nFestuca_rubra\n")
+expect_rejected(fit_column_missing "line 2: no field 2 \\(--column 2\\): the line has 1 field" fit ${WORK_DIR}/column_short.txt --column 2)
+expect_rejected(fit_column_word "line 1: 'Poa_annua' is not a whole number \\(--column 1\\)" fit ${WORK_DIR}/species.txt --column 1)
+expect_rejected(fit_column_and_counts "--counts reads \"value count\" lines, --column N one value" fit ${WORK_DIR}/species.txt --column 2 --counts)
+file(WRITE ${WORK_DIR}/zeros.txt "0 3 0\n1 0\n")
+expect_run(fit_skip_zeros 0 "^n = 2 observations[^\n]*\nskipped 3 zeros \\(--skip-zeros\\)\n" "^$" fit ${WORK_DIR}/zeros.txt --skip-zeros)
+file(WRITE ${WORK_DIR}/counts_zeros.txt "0 5\n1 3\n2 1\n")
+expect_run(fit_counts_skip_zeros 0 "^n = 4 observations[^\n]*\nskipped 5 zeros" "^$" fit --counts ${WORK_DIR}/counts_zeros.txt --skip-zeros)
+expect_rejected(fit_counts_zero "line 1: '0' is not a value of the distribution.*--skip-zeros" fit --counts ${WORK_DIR}/counts_zeros.txt)
+file(WRITE ${WORK_DIR}/only_zeros.txt "0 0\n")
+expect_rejected(fit_only_zeros "no observations: every value is 0" fit ${WORK_DIR}/only_zeros.txt --skip-zeros)
+# Values to 2^64 - 1; beyond, an error naming the line and the token.
+file(WRITE ${WORK_DIR}/largest.txt "18446744073709551615\n1\n")
+expect_run(fit_largest 0 "sum of values = 18446744073709551616 " "^$" fit ${WORK_DIR}/largest.txt)
 expect_rejected(fit_missing_file "cannot open '${WORK_DIR}/absent.txt'" fit ${WORK_DIR}/absent.txt)
-foreach(case "zero;1 2\n0\n;line 2: '0' is not a positive"
+foreach(case "zero;1 2\n0\n;line 2: '0' is not a value of the distribution"
              "negative;1\n2 -3\n;line 2: '-3' is not a positive"
              "fraction;2.5;line 1: '2.5' is not a positive"
              "word;1\n\n\nx;line 4: 'x' is not a positive"
-             "beyond_2_64;18446744073709551616;line 1: '18446744073709551616' is not a positive"
+             "beyond_2_64;18446744073709551616;line 1: '18446744073709551616' is beyond 2\\^64 - 1"
+             "far_beyond;1 123456789012345678901234567890;line 1: '123456789012345678901234567890' is beyond 2\\^64 - 1"
              "empty;;no observations: the input is empty"
              "blank; \n\t\n;no observations")
   list(GET case 0 name)
@@ -185,16 +228,36 @@ foreach(case "one_field;1 5\n2\n;line 2: expected \"value count\", found only '2
              "three_fields;1 5 7\n;line 1: expected \"value count\", found a third field '7'"
              "bad_count;1 x\n;line 1: 'x' is not a count"
              "zero_value;0 5\n;line 1: '0' is not a value"
-             "no_counts;1 0\n;no observations")
+             "no_counts;1 0\n;no observations"
+             "count_beyond;1 18446744073709551616\n;line 1: '18446744073709551616' is beyond 2\\^64 - 1"
+             "overflow;1 18446744073709551615\n2 18446744073709551615\n;line 2: the counts sum past 2\\^64 - 1")
   list(GET case 0 name)
   list(GET case 1 text)
   list(GET case 2 message)
   file(WRITE ${WORK_DIR}/counts_${name}.txt "${text}")
   expect_rejected(fit_counts_${name} "${message}" fit --counts ${WORK_DIR}/counts_${name}.txt)
 endforeach()
+# Bytes that no terminal should receive raw are shown escaped, and the
+# message goes on past a NUL to its reason.  A byte-order mark is no token.
+function(expect_fit_of_bytes name code out_regex err_regex bytes)
+  execute_process(COMMAND sh -c "printf '${bytes}' | \"$0\" fit \"$@\"" ${TOOL} ${ARGN}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc STREQUAL "${code}" OR NOT out MATCHES "${out_regex}" OR NOT err MATCHES "${err_regex}")
+    message(SEND_ERROR "${name}: status ${rc}\nstdout: ${out}\nstderr: ${err}")
+  endif()
+endfunction()
+expect_fit_of_bytes(fit_nul 2 "^$" "^qor-logarithmic: line 1: '3\\\\x00' is not a positive whole number\n$" "1 2 3\\0 4")
+expect_fit_of_bytes(fit_escape 2 "^$" "^qor-logarithmic: line 1: '\\\\x1b\\[31m\\\\x07' is not a positive whole number\n$"
+                    "1 \\033[31m\\a 4")
+expect_fit_of_bytes(fit_utf8 2 "^$" "^qor-logarithmic: line 2: 'Poa\\\\xc3\\\\xa9' is not a positive whole number\n$"
+                    "1\\nPoa\\303\\251")
+expect_fit_of_bytes(fit_byte_order_mark 0 "^n = 3 observations \\(species\\), sum of values = 6 " "^$" "\\357\\273\\2771 2 3\\n")
+expect_fit_of_bytes(fit_byte_order_mark_counts 0 "^n = 3 observations \\(species\\), sum of values = 4 " "^$"
+                    "\\357\\273\\2771 2\\n2 1\\n" --counts)
+expect_fit_of_bytes(fit_byte_order_mark_only 2 "^$" "no observations" "\\357\\273\\277")
 # Standard input, as in the README's round trip.
 execute_process(COMMAND ${TOOL} fit INPUT_FILE ${WORK_DIR}/sample.txt RESULT_VARIABLE rc OUTPUT_VARIABLE out)
-if(NOT rc EQUAL 0 OR NOT out MATCHES "^n 100000, mean 21\\.5")
+if(NOT rc EQUAL 0 OR NOT out MATCHES "^n = 100000 observations \\(species\\), sum of values = 2151156 ")
   message(SEND_ERROR "fit from standard input: status ${rc}\n${out}")
 endif()
 foreach(args "cdf;0.5" "quantile;0.5;0.5" "stats;0.5" "fit;${WORK_DIR}/sample.txt")

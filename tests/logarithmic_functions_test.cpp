@@ -373,7 +373,9 @@ TEST(LogarithmicFit, SmallSampleAgainstTheLikelihood) {
   const quad se = q(fit->p) / sqrtq(8 * moments.variance);
   EXPECT_LE(ulps_from(fit->standard_error, se), 8.0);
   EXPECT_LE(ulps_from(fit->fisher_alpha, 18 * (1 - q(fit->p)) / q(fit->p)), 4.0);
-  EXPECT_LE(ulps_from(fit->fisher_alpha_standard_error, 18 / (q(fit->p) * q(fit->p)) * se), 8.0);
+  // alpha = n / L(p) with n held and S the data: SE(alpha) = n SE(p) / ((1 - p) L^2).
+  const quad L = qor::testing::ref_L(fit->p);
+  EXPECT_LE(ulps_from(fit->fisher_alpha_standard_error, 8 * se / ((1 - q(fit->p)) * L * L)), 8.0);
 }
 
 TEST(LogarithmicFit, PairsGiveWhatTheirObservationsGive) {

@@ -1,12 +1,13 @@
-// qor-logarithmic fit [FILE] [--counts] [--alpha A]: the maximum-likelihood
-// p for a sample, its standard error, Fisher's alpha, and the chi-square
-// test of the fitted law.
+// qor-logarithmic fit [FILE] [--counts | --column N] [--skip-zeros]
+// [--level L] [--alpha A]: the maximum-likelihood p for a sample, its
+// standard error and likelihood-ratio interval, Fisher's alpha, and the
+// chi-square test of the fitted law.
 //
 // The sample is read once, in constant memory: the fit needs only the
-// count, the sum and the sum of logarithms, and the test's bins (at most 30,
-// the tail included) only the counts of the values below 64 and of the rest.
-// Nothing is printed until the whole input has been read and found good, so
-// that bad input leaves standard output empty.
+// count, the exact sum and the sum of logarithms, and the test's bins (at
+// most 30, the tail included) only the counts of the values below 64 and of
+// the rest.  Nothing is printed until the whole input has been read and found
+// good, so that bad input leaves standard output empty.
 #include <unistd.h>
 
 #include <array>
@@ -27,20 +28,23 @@ namespace qor::cli {
 
 namespace {
 
-// Whitespace-separated tokens of a stream, with the line each starts on.
+// Whitespace-separated tokens of a stream, with the line each starts on and
+// its field number there.  A UTF-8 byte-order mark at the start of the input
+// is skipped.  Every byte that is not white space belongs to a token, NUL
+// included; a token keeps its first 64 bytes for messages.
 class token_reader {
  public:
   explicit token_reader(std::FILE* in) : in_(in) {}
 
-  // The next token, or false at the end of input.  `line` is the token's
-  // line, `new_line` whether it is the first token of that line.
-  bool next(std::string& token, std::uint64_t& line, bool& new_line) {
+  // The next token, or false at the end of input.
+  bool next(std::string& token, bool& truncated, std::uint64_t& line, std::uint64_t& field) {
     token.clear();
+    truncated = false;
     int c = get();
     while (c != EOF && is_space(c)) {
       if (c == '\n') {
         ++line_;
-        at_line_start_ = true;
+        field_ = 0;
       }
       c = get();
     }
@@ -48,17 +52,18 @@ class token_reader {
       return false;
     }
     line = line_;
-    new_line = at_line_start_;
-    at_line_start_ = false;
+    field = ++field_;
     while (c != EOF && !is_space(c)) {
-      if (token.size() < 64) {  // long enough to show in a message
+      if (token.size() < 64) {
         token += static_cast<char>(c);
+      } else {
+        truncated = true;
       }
       c = get();
     }
     if (c == '\n') {
       ++line_;
-      at_line_start_ = true;
+      field_ = 0;
     }
     return true;
   }
@@ -70,11 +75,19 @@ class token_reader {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
   }
   int get() {
-    if (next_ == end_) {
+    while (next_ == end_) {
       end_ = std::fread(buffer_.data(), 1, buffer_.size(), in_);
       next_ = 0;
       if (end_ == 0) {
         return EOF;
+      }
+      // fread fills the whole buffer unless the input ends, so a mark at the
+      // start is in the first read whole.
+      if (first_read_) {
+        first_read_ = false;
+        if (end_ >= 3 && std::memcmp(buffer_.data(), "\xEF\xBB\xBF", 3) == 0) {
+          next_ = 3;
+        }
       }
     }
     return static_cast<unsigned char>(buffer_[next_++]);
@@ -85,27 +98,72 @@ class token_reader {
   std::size_t next_ = 0;
   std::size_t end_ = 0;
   std::uint64_t line_ = 1;
-  bool at_line_start_ = true;
+  std::uint64_t field_ = 0;
+  bool first_read_ = true;
 };
 
-// A whole number in digits, from `least` to 2^64 - 1.
-bool parse_count(const std::string& token, std::uint64_t least, std::uint64_t& value) {
-  if (token.empty() || token.size() > 20) {
-    return false;
+// A token as a message shows it: printable ASCII as it is, a backslash
+// doubled, every other byte (NUL, ESC, BEL, bytes of UTF-8) as \xHH, so that
+// nothing reaches the terminal but text, and a cut token ends in "...".
+std::string shown(const std::string& token, bool truncated = false) {
+  static const char hex[] = "0123456789abcdef";
+  std::string text;
+  for (const char ch : token) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte == '\\') {
+      text += "\\\\";
+    } else if (byte >= 0x20 && byte < 0x7f) {
+      text += ch;
+    } else {
+      text += "\\x";
+      text += hex[byte >> 4];
+      text += hex[byte & 15];
+    }
+  }
+  return truncated ? text + "..." : text;
+}
+
+enum class number { ok, not_whole, too_large };
+
+// A whole number in digits, up to 2^64 - 1.
+number parse_count(const std::string& token, std::uint64_t& value) {
+  if (token.empty()) {
+    return number::not_whole;
   }
   std::uint64_t x = 0;
+  bool overflow = false;
   for (const char ch : token) {
     if (ch < '0' || ch > '9') {
-      return false;
+      return number::not_whole;
     }
     const auto digit = static_cast<std::uint64_t>(ch - '0');
     if (x > (UINT64_MAX - digit) / 10) {
-      return false;
+      overflow = true;
+    } else {
+      x = x * 10 + digit;
     }
-    x = x * 10 + digit;
   }
   value = x;
-  return x >= least;
+  return overflow ? number::too_large : number::ok;
+}
+
+// The decimal digits of a 128-bit number, by long division in 32-bit digits.
+std::string decimal(qor::uint128_words x) {
+  std::string digits;
+  do {
+    std::uint64_t rest = 0;
+    std::uint32_t parts[4] = {static_cast<std::uint32_t>(x.high >> 32), static_cast<std::uint32_t>(x.high),
+                              static_cast<std::uint32_t>(x.low >> 32), static_cast<std::uint32_t>(x.low)};
+    for (auto& part : parts) {
+      const std::uint64_t current = (rest << 32) | part;
+      part = static_cast<std::uint32_t>(current / 10);
+      rest = current % 10;
+    }
+    x.high = (static_cast<std::uint64_t>(parts[0]) << 32) | parts[1];
+    x.low = (static_cast<std::uint64_t>(parts[2]) << 32) | parts[3];
+    digits.insert(digits.begin(), static_cast<char>('0' + rest));
+  } while (x.high != 0 || x.low != 0);
+  return digits;
 }
 
 constexpr std::size_t counted_values = 64;  // more than the test's bins
@@ -113,26 +171,54 @@ constexpr std::size_t counted_values = 64;  // more than the test's bins
 struct fit_command {
   std::string path;
   bool counts = false;
-  alpha_option alpha;
+  std::uint64_t column = 0;  // 0: every token is a value
+  bool skip_zeros = false;
+  double level = 0.95;
+  alpha_option alpha{0.05, false};  // a fit is judged at 5%
 
   void declare(arguments& args) {
     args.positional(
         "FILE", [this](const std::string& t) { path = t; }, true);
     args.flag("--counts", [this] { counts = true; });
+    args.option("--column", "N", [this](const std::string& t) {
+      column = parse_whole("N", t, 1, UINT64_MAX, "a field number from 1");
+    });
+    args.flag("--skip-zeros", [this] { skip_zeros = true; });
+    args.option("--level", "L", [this](const std::string& t) { level = parse_probability("L", t); });
     alpha.declare(args);
   }
 
-  [[noreturn]] static void bad_input(std::uint64_t line, const std::string& token,
+  static std::string at(std::uint64_t line) { return "line " + std::to_string(line) + ": "; }
+
+  [[noreturn]] static void bad_input(std::uint64_t line, const std::string& token, bool truncated,
                                      const std::string& expected) {
-    fail("line " + std::to_string(line) + ": '" + token + "' is not " + expected);
+    fail(at(line) + "'" + shown(token, truncated) + "' is not " + expected);
+  }
+
+  // A value, or a count: digits up to 2^64 - 1, never capped.
+  static std::uint64_t whole(std::uint64_t line, const std::string& token, bool truncated,
+                             const std::string& expected) {
+    std::uint64_t x = 0;
+    switch (parse_count(token, x)) {
+      case number::ok:
+        return x;
+      case number::too_large:
+        fail(at(line) + "'" + shown(token, truncated) + "' is beyond 2^64 - 1 = 18446744073709551615");
+      case number::not_whole:
+        break;
+    }
+    bad_input(line, token, truncated, expected);
   }
 
   int run() const {
+    if (counts && column != 0) {
+      fail("--counts reads \"value count\" lines, --column N one value from each line: choose one");
+    }
     std::FILE* in = stdin;
     if (!path.empty() && path != "-") {
       in = std::fopen(path.c_str(), "rb");
       if (in == nullptr) {
-        fail("cannot open '" + path + "': " + std::strerror(errno));
+        fail("cannot open '" + shown(path) + "': " + std::strerror(errno));
       }
     }
     qor::detail::logarithmic_sample_sums sums;
@@ -140,10 +226,26 @@ struct fit_command {
     token_reader reader(in);
     const bool progress = isatty(STDERR_FILENO) == 1;
     std::string token;
+    bool truncated = false;
     std::uint64_t line = 0;
-    bool new_line = false;
+    std::uint64_t field = 0;
     std::uint64_t observations = 0;
-    const auto record = [&](std::uint64_t value, std::uint64_t times) {
+    std::uint64_t zeros = 0;
+    const auto record = [&](std::uint64_t where, std::uint64_t value, std::uint64_t times) {
+      if (value == 0) {
+        if (!skip_zeros) {
+          fail(at(where) + "'0' is not a value of the distribution, which starts at 1 (to leave out zeros, " +
+               "such as absent species, use --skip-zeros)");
+        }
+        if (times > UINT64_MAX - zeros) {
+          fail(at(where) + "the zeros skipped pass 2^64 - 1");
+        }
+        zeros += times;
+        return;
+      }
+      if (times > UINT64_MAX - observations) {
+        fail(at(where) + "the counts sum past 2^64 - 1 = 18446744073709551615 observations");
+      }
       sums.add(value, times);
       histogram[value < counted_values ? value : counted_values] += times;
       observations += times;
@@ -151,47 +253,58 @@ struct fit_command {
         std::fprintf(stderr, "\rread %" PRIu64 " observations", observations);
       }
     };
-    // --counts: the fields of the current line, checked when it ends.
+    // --counts and --column: the fields of the current line, checked when
+    // it ends.
     std::string fields[2];
-    int field_count = 0;
+    bool field_truncated[2] = {false, false};
+    std::uint64_t field_count = 0;
     std::uint64_t field_line = 0;
     const auto finish_line = [&] {
       if (field_count == 0) {
         return;
       }
-      if (field_count != 2) {
-        fail("line " + std::to_string(field_line) + ": expected \"value count\", found only '" + fields[0] +
-             "'");
+      if (column != 0) {
+        if (field_count < column) {
+          fail(at(field_line) + "no field " + std::to_string(column) + " (--column " +
+               std::to_string(column) + "): the line has " + counted(field_count, "field"));
+        }
+        record(field_line,
+               whole(field_line, fields[0], field_truncated[0],
+                     "a whole number (--column " + std::to_string(column) + ")"),
+               1);
+      } else {
+        if (field_count != 2) {
+          fail(at(field_line) + "expected \"value count\", found only '" +
+               shown(fields[0], field_truncated[0]) + "'");
+        }
+        const std::uint64_t value =
+            whole(field_line, fields[0], field_truncated[0], "a value (a positive whole number)");
+        const std::uint64_t times =
+            whole(field_line, fields[1], field_truncated[1], "a count (a whole number)");
+        record(field_line, value, times);
       }
-      std::uint64_t value = 0;
-      std::uint64_t times = 0;
-      if (!parse_count(fields[0], 1, value)) {
-        bad_input(field_line, fields[0], "a value (a positive whole number below 2^64)");
-      }
-      if (!parse_count(fields[1], 0, times)) {
-        bad_input(field_line, fields[1], "a count (a whole number below 2^64)");
-      }
-      record(value, times);
       field_count = 0;
     };
-    while (reader.next(token, line, new_line)) {
-      if (!counts) {
-        std::uint64_t value = 0;
-        if (!parse_count(token, 1, value)) {
-          bad_input(line, token, "a positive whole number below 2^64");
-        }
-        record(value, 1);
+    while (reader.next(token, truncated, line, field)) {
+      if (!counts && column == 0) {
+        record(line, whole(line, token, truncated, "a positive whole number"), 1);
         continue;
       }
-      if (new_line) {
+      if (field == 1) {
         finish_line();
         field_line = line;
       }
-      if (field_count == 2) {
-        fail("line " + std::to_string(line) + ": expected \"value count\", found a third field '" + token +
-             "'");
+      field_count = field;
+      if (counts) {
+        if (field == 3) {
+          fail(at(line) + "expected \"value count\", found a third field '" + shown(token, truncated) + "'");
+        }
+        fields[field - 1] = token;
+        field_truncated[field - 1] = truncated;
+      } else if (field == column) {
+        fields[0] = token;
+        field_truncated[0] = truncated;
       }
-      fields[field_count++] = token;
     }
     finish_line();
     if (progress && observations >= (1U << 24)) {
@@ -202,30 +315,53 @@ struct fit_command {
       std::fclose(in);
     }
     if (read_failed) {
-      fail("cannot read " + (path.empty() || path == "-" ? std::string("standard input") : "'" + path + "'"));
+      fail("cannot read " +
+           (path.empty() || path == "-" ? std::string("standard input") : "'" + shown(path) + "'"));
     }
     if (observations == 0) {
-      fail(counts ? "no observations: the input holds no \"value count\" line with a count above 0"
-                  : "no observations: the input is empty");
+      fail(zeros > 0 ? "no observations: every value is 0 (skipped)"
+           : counts  ? "no observations: the input holds no \"value count\" line with a count above 0"
+                     : "no observations: the input is empty");
     }
     const auto fit = qor::detail::fit_from_sums(sums);
     if (!fit) {
-      fail("no fit");  // unreachable: every value was checked
+      fail("no fit");  // unreachable: every value and the count were checked
     }
-    return print(*fit, histogram);
+    return print(*fit, zeros, histogram);
   }
 
-  int print(const qor::logarithmic_fit& f,
+  // p's bounds to 10 digits, and those of 1 - p beside them where p is near 1.
+  int print(const qor::logarithmic_fit& f, std::uint64_t zeros,
             const std::array<std::uint64_t, counted_values + 1>& histogram) const {
-    std::printf("n %" PRIu64 ", mean %.17g\n", f.count, f.mean);
-    const double z = 1.959963984540054;  // the 0.975 quantile of the normal law
-    const double low = std::fmax(0.0, f.p - z * f.standard_error);
-    const double high = std::fmin(1.0, f.p + z * f.standard_error);
-    std::printf("p = %.10g ± %.3g, 95%% interval [%.10g, %.10g]\n", f.p, f.standard_error, low, high);
-    std::printf("Fisher's alpha = %.10g ± %.3g\n", f.fisher_alpha, f.fisher_alpha_standard_error);
+    const bool near_one = f.p > 0.99;
+    std::printf("n = %s (species), sum of values = %s (individuals), mean %s\n",
+                counted(f.count, "observation").c_str(), decimal(f.sum).c_str(), shortest(f.mean).c_str());
+    if (zeros > 0) {
+      std::printf("skipped %s (--skip-zeros)\n", counted(zeros, "zero").c_str());
+    }
+    std::printf("p = %s ± %.3g", shortest(f.p).c_str(), f.standard_error);
+    if (near_one) {
+      std::printf(", 1 - p = %s", shortest(f.one_minus_p).c_str());
+    }
+    std::printf("\n");
+    const auto ci = f.interval(level);
+    char percent[32];
+    std::snprintf(percent, sizeof percent, "%.6g%%", 100.0 * level);
+    std::printf("%s likelihood-ratio interval: p in [%.10g, %.10g]", percent, ci.p_lower, ci.p_upper);
+    if (near_one) {
+      std::printf(", 1 - p in [%.6g, %.6g]", ci.one_minus_p_upper, ci.one_minus_p_lower);
+    }
+    std::printf("\n");
+    std::printf("Fisher's alpha = %.10g ± %.3g, %s interval [%.10g, %.10g]\n", f.fisher_alpha,
+                f.fisher_alpha_standard_error, percent, ci.alpha_lower, ci.alpha_upper);
     std::printf("log-likelihood %.17g\n\n", f.log_likelihood);
-    if (!(f.p > 0.0 && f.p < 1.0)) {
-      std::printf("no chi-square test: the fitted p is %s, at the boundary\n", shortest(f.p).c_str());
+    if (!(f.p > 0.0)) {
+      std::printf("no chi-square test: the fitted p is 0, at the boundary (every value is 1)\n");
+      return exit_ok;
+    }
+    if (!(f.p < 1.0)) {
+      std::printf("no chi-square test: the fitted p rounds to 1 (1 - p = %s)\n",
+                  shortest(f.one_minus_p).c_str());
       return exit_ok;
     }
     qor::tools::logarithmic_bins bins(f.p, f.count, 5.0, 30);
@@ -233,7 +369,7 @@ struct fit_command {
     for (std::size_t k = 1; k <= counted_values; ++k) {
       bins.add(k, histogram[k]);
     }
-    return print_goodness_of_fit(bins, alpha);
+    return print_goodness_of_fit(bins, alpha, "observation");
   }
 };
 

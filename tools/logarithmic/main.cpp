@@ -64,9 +64,14 @@ const std::vector<command>& commands() {
        run_stats},
       {"fit",
        "fit p by maximum likelihood to the positive whole numbers in FILE (or\n"
-       "standard input), or with --counts to lines of \"value count\"; print p with\n"
-       "its standard error and 95% interval, Fisher's alpha, the log-likelihood,\n"
-       "and the chi-square test of the fitted law",
+       "standard input), one per observation: the abundance of each species, or\n"
+       "with --column N the N-th field of each line (\"Poa_annua 12\": --column 2).\n"
+       "--counts reads lines of \"value count\", how many observations had each\n"
+       "value (\"1 120\": 120 species of one individual), not \"species abundance\".\n"
+       "Zeros are refused, or with --skip-zeros skipped and counted.  Prints n, the\n"
+       "sum of the values, p with its standard error and likelihood-ratio interval\n"
+       "at level L (default 0.95), Fisher's alpha, the log-likelihood, and the\n"
+       "chi-square test of the fitted law (verdict at A, default 0.05)",
        run_fit},
   };
   return table;

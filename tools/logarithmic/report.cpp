@@ -53,17 +53,16 @@ std::string bar(double observed, double expected, double scale, std::size_t widt
 }
 
 // Why there is no test, when there is none.
-std::string no_test_reason(const qor::tools::logarithmic_bins& fit) {
+std::string no_test_reason(const qor::tools::logarithmic_bins& fit, const std::string& unit) {
   const double beyond_one = fit.probability_above(1);
   const double at_one = 1.0 - beyond_one;
   const double most_draws = 0x1p64;
   if (most_draws * beyond_one < fit.min_expected()) {
-    return "no chi-square test: P(X > 1) = " + shortest(beyond_one) +
-           ", so nearly every draw is 1 and no number of draws can expect " + shortest(fit.min_expected()) +
-           " beyond it";
+    return "no chi-square test: P(X > 1) = " + shortest(beyond_one) + ", so nearly every " + unit +
+           " is 1 and no number of " + unit + "s can expect " + shortest(fit.min_expected()) + " beyond it";
   }
   const double needed = std::ceil(fit.min_expected() / std::min(at_one, beyond_one));
-  return "no chi-square test: too few draws for two bins that each expect at least " +
+  return "no chi-square test: too few " + unit + "s for two bins that each expect at least " +
          shortest(fit.min_expected()) + " (about " + shortest(needed) + " needed)";
 }
 
@@ -76,7 +75,8 @@ void alpha_option::declare(arguments& args) {
   });
 }
 
-int print_goodness_of_fit(const qor::tools::logarithmic_bins& fit, const alpha_option& alpha) {
+int print_goodness_of_fit(const qor::tools::logarithmic_bins& fit, const alpha_option& alpha,
+                          const std::string& unit) {
   const double n = static_cast<double>(fit.total());
   const auto& bins = fit.bins();
   // Bars are scaled to the largest bin, expected or observed; the bins are
@@ -99,7 +99,7 @@ int print_goodness_of_fit(const qor::tools::logarithmic_bins& fit, const alpha_o
   }
   std::printf("\n");
   if (fit.degrees_of_freedom() == 0) {
-    std::printf("%s\n", no_test_reason(fit).c_str());
+    std::printf("%s\n", no_test_reason(fit, unit).c_str());
     return exit_ok;
   }
   const double p_value = fit.p_value();

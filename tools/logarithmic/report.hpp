@@ -19,8 +19,9 @@ struct alpha_option {
 
 // Prints the table of bins, the statistic and a one-line verdict.  Returns
 // exit_failure when --alpha was given and the test rejects at that level,
-// else exit_ok.
-int print_goodness_of_fit(const qor::tools::logarithmic_bins& fit, const alpha_option& alpha);
+// else exit_ok.  `unit` names what was counted ("draw", "observation").
+int print_goodness_of_fit(const qor::tools::logarithmic_bins& fit, const alpha_option& alpha,
+                          const std::string& unit = "draw");
 
 }  // namespace qor::cli
 

@@ -1,0 +1,312 @@
+// The fit of a sample: the standard error of Fisher's alpha against the
+// spread of simulated fits, the likelihood-ratio interval and the chi-square
+// quantile against quad-precision references of their own, the samples at
+// the edges (n = 1, all ones, one huge value, 2^31 observations), and exact
+// sums that refuse to overflow.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "qor/logarithmic_distribution.hpp"
+#include "qor/logarithmic_fit.hpp"
+#include "support/logarithmic_reference.hpp"
+
+namespace {
+
+using qor::testing::quad;
+using qor::testing::ulps_from;
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+using pairs = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+
+// A sample as (value, count) pairs, with n and S in quad.
+struct sample_case {
+  const char* name;
+  pairs values;
+};
+
+quad count_of(const pairs& s) {
+  quad n = 0;
+  for (const auto& [v, c] : s) {
+    n += static_cast<quad>(c);
+  }
+  return n;
+}
+quad sum_of(const pairs& s) {
+  quad total = 0;
+  for (const auto& [v, c] : s) {
+    total += static_cast<quad>(v) * static_cast<quad>(c);
+  }
+  return total;
+}
+
+// The log-likelihood in t = -log(1 - p), less sum log x, directly:
+// S log(1 - e^-t) - n log t, log p by whichever of log(-expm1(-t)) and
+// log1p(-e^-t) keeps its relative precision.
+quad ref_log_likelihood(quad n, quad s, quad t) {
+  const quad log_p = t < logq(2) ? logq(-expm1q(-t)) : log1pq(-expq(-t));
+  return s * log_p - n * logq(t);
+}
+
+// The maximum in t: (e^t - 1) / t = S / n by bisection (the left side
+// increases), in quad.
+quad ref_t_hat(quad n, quad s) {
+  const quad m = s / n;
+  if (!(m > 1)) {
+    return 0;
+  }
+  quad lo = 0;
+  quad hi = 1;
+  while (expm1q(hi) / hi < m) {
+    hi *= 2;
+  }
+  for (int i = 0; i < 400 && hi - lo > hi * static_cast<quad>(1e-33); ++i) {
+    const quad mid = (lo + hi) / 2;
+    (expm1q(mid) / mid < m ? lo : hi) = mid;
+  }
+  return (lo + hi) / 2;
+}
+
+// The t in (from, to) where 2 (l(t^) - l(t)) = c, by bisection in quad; the
+// drop of a sample of ones is measured from its supremum, 0, at t = 0.
+quad ref_bound(quad n, quad s, quad t_hat, quad c, quad from, quad to) {
+  const quad top = t_hat > 0 ? ref_log_likelihood(n, s, t_hat) : 0;
+  const auto outside = [&](quad t) { return 2 * (top - ref_log_likelihood(n, s, t)) > c; };
+  for (int i = 0; i < 2000 && fabsq(to - from) > fabsq(to) * static_cast<quad>(1e-32); ++i) {
+    const quad mid = (from + to) / 2;
+    (outside(mid) ? to : from) = mid;
+  }
+  return (from + to) / 2;
+}
+
+// Relative error, with the exact value in quad; below 10^-300, where a
+// double may underflow, the error relative to 10^-300.
+double relative(double x, quad exact) {
+  return static_cast<double>(fabsq(static_cast<quad>(x) - exact) /
+                             fmaxq(fabsq(exact), static_cast<quad>(1e-300)));
+}
+
+// The standard error of alpha is the spread of alpha^ over samples of 200
+// drawn at p: 4000 of them, fixed seeds.  The relative standard error of a
+// standard deviation from 4000 draws is about 1.1%, so a 10% bound is far
+// (beyond 10^-6) from failing by chance, while the error of holding S fixed
+// was 1.4 to 9 times that spread.
+TEST(LogarithmicFit, AlphaStandardErrorIsTheSpreadOfAlpha) {
+  for (const double p : {0.5, 0.99, 0.9999}) {
+    std::mt19937_64 engine(20261224);
+    qor::logarithmic_distribution<std::uint64_t> d(p);
+    constexpr int samples = 4000;
+    double sum = 0.0;
+    double sum_squares = 0.0;
+    double sum_se = 0.0;
+    std::vector<std::uint64_t> sample(200);
+    for (int i = 0; i < samples; ++i) {
+      for (auto& x : sample) {
+        x = d(engine);
+      }
+      const auto fit = qor::fit_logarithmic(sample.begin(), sample.end());
+      ASSERT_TRUE(fit.has_value());
+      sum += fit->fisher_alpha;
+      sum_squares += fit->fisher_alpha * fit->fisher_alpha;
+      sum_se += fit->fisher_alpha_standard_error;
+    }
+    const double mean = sum / samples;
+    const double spread = std::sqrt((sum_squares / samples - mean * mean) * samples / (samples - 1));
+    EXPECT_NEAR(sum_se / samples / spread, 1.0, 0.1) << p;
+  }
+}
+
+// The quantile against quad: erf(z / sqrt 2) = level solved by bisection in
+// z, on both sides of level 1/2 (where the method changes), at tiny levels
+// and next to 1.
+TEST(LogarithmicFit, ChiSquareQuantileAgainstQuad) {
+  for (const double level : {1e-300, 1e-10, 0.01, 0.3, 0.49999999999999994, 0.5, 0.50000000000000011, 0.9,
+                             0.95, 0.99, 1.0 - 1e-10, 1.0 - 0x1p-53}) {
+    const auto x = static_cast<quad>(level);
+    const bool lower = x < static_cast<quad>(0.5);
+    quad lo = 0;
+    quad hi = 40;
+    for (int i = 0; i < 2000 && hi - lo > hi * static_cast<quad>(1e-33); ++i) {
+      const quad mid = (lo + hi) / 2;
+      const bool below = lower ? erfq(mid / sqrtq(2)) < x : erfcq(mid / sqrtq(2)) > 1 - x;
+      (below ? lo : hi) = mid;
+    }
+    const quad z = (lo + hi) / 2;
+    EXPECT_LE(ulps_from(qor::detail::chi_square_1_quantile(level), z * z), 4.0) << level;
+  }
+  EXPECT_NEAR(qor::detail::chi_square_1_quantile(0.95), 3.841458820694124, 4e-15);  // the tables' 3.841459
+  EXPECT_EQ(qor::detail::chi_square_1_quantile(0.0), 0.0);
+  EXPECT_EQ(qor::detail::chi_square_1_quantile(1.0), inf);
+  for (const double bad : {-0.1, 1.5, std::numeric_limits<double>::quiet_NaN()}) {
+    EXPECT_TRUE(std::isnan(qor::detail::chi_square_1_quantile(bad))) << bad;
+  }
+}
+
+// Samples where the fit is hard: small n (where a Wald interval leaves
+// (0, 1)), n = 1, all values equal, a sample of ones (p^ = 0) small and
+// large (the drop's series and logarithm, either side of t = 1/16), one huge
+// value (p rounds to 1: 1 - p carries it), 2^31 observations with one 2
+// (p^ about 10^-9), the largest values and counts there are, and maxima on
+// both sides of t^ = 1/16 and of p^ = 1/2, where the forms change.
+const sample_case hard_samples[] = {
+    {"five", {{1, 3}, {2, 1}, {5, 1}}},
+    {"forty_forty_two", {{40, 1}, {42, 1}}},
+    {"one_value", {{7, 1}}},
+    {"all_equal", {{5, 4}}},
+    {"ones", {{1, 3}}},
+    {"many_ones", {{1, 1000}}},
+    {"one_huge", {{1000000000000000000U, 1}, {1, 2}}},
+    {"two_to_the_31", {{1, 2147483647}, {2, 1}}},
+    {"largest", {{UINT64_MAX, UINT64_MAX}}},
+    {"mean_two", {{1, 60}, {2, 20}, {3, 10}, {4, 10}}},
+    {"t_below_1_16", {{1, 97}, {2, 3}}},   // t^ = 0.0595: the series' side
+    {"t_above_1_16", {{1, 96}, {2, 4}}},   // t^ = 0.079
+    {"p_below_half", {{1, 56}, {2, 44}}},  // mean 1.44 < 1 / log 2
+    {"p_above_half", {{1, 55}, {2, 45}}},
+    {"mean_twenty", {{1, 50}, {10, 25}, {57, 25}}},
+};
+
+// p^, 1 - p^, the log-likelihood and the interval's bounds against the
+// likelihood computed here in quad, directly from its definition and solved
+// by bisection.  The level 1 - 10^-12 takes the lower bound of the sample
+// with one 2 among 2^31 ones to 10^-11 of p^, where log(p / p^) must be
+// formed from the ratio, not as log1p of a difference near -1.
+TEST(LogarithmicFit, IntervalAgainstTheLikelihood) {
+  for (const auto& c : hard_samples) {
+    SCOPED_TRACE(c.name);
+    const auto fit = qor::fit_logarithmic(c.values.begin(), c.values.end());
+    ASSERT_TRUE(fit.has_value());
+    const quad n = count_of(c.values);
+    const quad s = sum_of(c.values);
+    const quad t_hat = ref_t_hat(n, s);
+    EXPECT_EQ(fit->count, static_cast<std::uint64_t>(n));
+    EXPECT_EQ(static_cast<quad>(fit->sum.high) * static_cast<quad>(0x1p64) + static_cast<quad>(fit->sum.low),
+              s);
+    EXPECT_LE(relative(fit->one_minus_p, expq(-t_hat)), 1e-15);
+    EXPECT_LE(ulps_from(fit->p, -expm1q(-t_hat)), 1.0);
+    quad sum_log = 0;
+    for (const auto& [v, k] : c.values) {
+      sum_log += static_cast<quad>(k) * logq(static_cast<quad>(v));
+    }
+    const quad log_likelihood = (t_hat > 0 ? ref_log_likelihood(n, s, t_hat) : 0) - sum_log;
+    EXPECT_NEAR(fit->log_likelihood, static_cast<double>(log_likelihood),
+                1e-14 * static_cast<double>(fabsq(log_likelihood)) + 1e-300);
+    EXPECT_FALSE(std::signbit(fit->log_likelihood) && fit->log_likelihood == 0.0);
+    for (const double level : {0.5, 0.95, 0.999, 1.0 - 1e-12}) {
+      SCOPED_TRACE(level);
+      const auto ci = fit->interval(level);
+      const quad chi = static_cast<quad>(qor::detail::chi_square_1_quantile(level));
+      const quad tl = t_hat > 0 ? ref_bound(n, s, t_hat, chi, t_hat, 0) : 0;
+      quad far = t_hat + 1;  // a t outside: the drop grows like log t
+      while (2 * ((t_hat > 0 ? ref_log_likelihood(n, s, t_hat) : 0) - ref_log_likelihood(n, s, far)) <= chi) {
+        far *= 2;
+      }
+      const quad tu = ref_bound(n, s, t_hat, chi, t_hat, far);
+      // The bounds are the last doubles t inside: within 2^-52 of t.
+      if (t_hat > 0) {
+        EXPECT_LE(relative(ci.p_lower, -expm1q(-tl)), 1e-15);
+        EXPECT_LE(relative(ci.one_minus_p_lower, expq(-tl)), 1e-15 * static_cast<double>(tl + 1));
+        EXPECT_LE(relative(ci.alpha_upper, n / tl), 1e-15);
+      } else {
+        EXPECT_EQ(ci.p_lower, 0.0);
+        EXPECT_EQ(ci.one_minus_p_lower, 1.0);
+        EXPECT_EQ(ci.alpha_upper, inf);
+      }
+      EXPECT_LE(relative(ci.p_upper, -expm1q(-tu)), 1e-15);
+      EXPECT_LE(relative(ci.one_minus_p_upper, expq(-tu)), 1e-15 * static_cast<double>(tu + 1));
+      EXPECT_LE(relative(ci.alpha_lower, n / tu), 1e-15);
+      EXPECT_LE(ci.p_lower, fit->p);
+      EXPECT_GE(ci.p_upper, fit->p);
+      EXPECT_GE(ci.p_lower, 0.0);
+      EXPECT_LE(ci.p_upper, 1.0);
+    }
+  }
+}
+
+// Everything a fit reports is a number, at every one of those samples: the
+// only infinities are alpha, its error and its upper bound at p^ = 0.
+TEST(LogarithmicFit, HardSamplesGiveNumbers) {
+  for (const auto& c : hard_samples) {
+    SCOPED_TRACE(c.name);
+    const auto fit = qor::fit_logarithmic(c.values.begin(), c.values.end());
+    ASSERT_TRUE(fit.has_value());
+    const auto ci = fit->interval();
+    const bool zero = fit->p == 0.0;
+    for (const double x :
+         {fit->mean, fit->p, fit->one_minus_p, fit->standard_error, fit->log_likelihood, ci.p_lower,
+          ci.p_upper, ci.one_minus_p_lower, ci.one_minus_p_upper, ci.alpha_lower}) {
+      EXPECT_TRUE(std::isfinite(x));
+    }
+    for (const double x : {fit->fisher_alpha, fit->fisher_alpha_standard_error, ci.alpha_upper}) {
+      EXPECT_TRUE(zero ? x == inf : std::isfinite(x));
+    }
+    EXPECT_GT(ci.one_minus_p_upper, 0.0);
+    EXPECT_GT(ci.one_minus_p_lower, ci.one_minus_p_upper);
+  }
+  // Where p rounds to 1, 1 - p is e^-t: about 1 / (m log m), not 0.
+  const pairs huge = {{1000000000000000000U, 1}, {1, 2}};
+  const auto fit = qor::fit_logarithmic(huge.begin(), huge.end());
+  ASSERT_TRUE(fit.has_value());
+  EXPECT_EQ(fit->p, 1.0);
+  EXPECT_GT(fit->one_minus_p, 1e-20);
+  EXPECT_LT(fit->one_minus_p, 1e-19);
+  EXPECT_GT(fit->standard_error, 0.0);
+}
+
+// The level's edges: 0 gives the point p^, 1 all of [0, 1], anything else
+// NaN.
+TEST(LogarithmicFit, IntervalAtTheLevelsEdges) {
+  const pairs five = {{1, 3}, {2, 1}, {5, 1}};
+  const auto fit = qor::fit_logarithmic(five.begin(), five.end());
+  ASSERT_TRUE(fit.has_value());
+  const auto point = fit->interval(0.0);
+  EXPECT_EQ(point.p_lower, fit->p);
+  EXPECT_EQ(point.p_upper, fit->p);
+  const auto all = fit->interval(1.0);
+  EXPECT_EQ(all.p_lower, 0.0);
+  EXPECT_EQ(all.p_upper, 1.0);
+  EXPECT_EQ(all.one_minus_p_upper, 0.0);
+  EXPECT_EQ(all.alpha_lower, 0.0);
+  EXPECT_EQ(all.alpha_upper, inf);
+  for (const double bad : {-1.0, 2.0, std::numeric_limits<double>::quiet_NaN()}) {
+    const auto none = fit->interval(bad);
+    EXPECT_TRUE(std::isnan(none.p_lower) && std::isnan(none.p_upper) && std::isnan(none.alpha_lower)) << bad;
+  }
+}
+
+// The count and the sum are exact: the largest value 2^64 - 1 observed
+// 2^64 - 1 times sums to 2^128 - 2^65 + 1, and one observation more than
+// 2^64 - 1 is refused, never counted modulo 2^64.
+TEST(LogarithmicFit, SumsAreExactAndCountsDoNotWrap) {
+  const pairs largest = {{UINT64_MAX, UINT64_MAX}};
+  const auto fit = qor::fit_logarithmic(largest.begin(), largest.end());
+  ASSERT_TRUE(fit.has_value());
+  EXPECT_EQ(fit->count, UINT64_MAX);
+  EXPECT_EQ(fit->sum.high, UINT64_MAX - 1);
+  EXPECT_EQ(fit->sum.low, 1U);
+  EXPECT_EQ(fit->mean, 0x1p64);
+  const pairs past = {{1, UINT64_MAX}, {2, 1}};
+  EXPECT_FALSE(qor::fit_logarithmic(past.begin(), past.end()));
+  const pairs wrapping = {{1, UINT64_MAX}, {2, UINT64_MAX}};
+  EXPECT_FALSE(qor::fit_logarithmic(wrapping.begin(), wrapping.end()));
+  // Sums carry into the high word: 2^63 + 2^63 = 2^64.
+  const pairs halves = {{0x8000000000000000U, 1}, {0x8000000000000000U, 1}};
+  const auto h = qor::fit_logarithmic(halves.begin(), halves.end());
+  ASSERT_TRUE(h.has_value());
+  EXPECT_EQ(h->sum.high, 1U);
+  EXPECT_EQ(h->sum.low, 0U);
+  // Products carry across the words: 3 * (2^63 + 1) = 2^64 + 2^63 + 3.
+  const pairs carry = {{0x8000000000000001U, 3}, {1, 1}};
+  const auto c = qor::fit_logarithmic(carry.begin(), carry.end());
+  ASSERT_TRUE(c.has_value());
+  EXPECT_EQ(c->sum.high, 1U);
+  EXPECT_EQ(c->sum.low, 0x8000000000000004U);
+}
+
+}  // namespace
