@@ -752,15 +752,35 @@ inline real logpdf(real k, double p) noexcept {
   return k < 2.0L ? -log_L_over_p : -(k - 1.0L) * minus_log(P) - std::log(k) - log_L_over_p;
 }
 
-// The smallest k in [1, kmax] with log T(k) <= target, T(k) = L P(X > k),
-// or kmax when there is none.  Newton's method on the convex, decreasing
-// log T(a) in the real a = k + 1, all in double from a start near the root;
-// where the root lies well inside an interval between integers that
-// settles the answer, and near a step the integers beside it are compared
-// in long double.  `estimate` is the target in double, `exact` gives it in
-// long double when the comparisons need it.
-template <class ExactTarget>
-real smallest_k_with_tail_log_at_most(double estimate, ExactTarget exact, double p, real kmax) noexcept {
+// The quantiles invert the library's own tails, as doubles: quantile(u) is
+// the smallest k with cdf(k) >= u and quantile_sf(s) the smallest k with
+// sf(k) <= s, where cdf and sf are the doubles that the tail functions
+// return.  Both tails are monotone in k where a quantile relies on it (every
+// route of the cdf and the sf, their switches at k = 15/16, y = 1, k = 2^53
+// included), except where P(k) falls below the cdf's rounding: there (k L
+// beyond about 10^15, 64-bit k only) the double cdf of the head-sum route
+// (y <= 1) wobbles by an ulp, and falls by one across y = 1, and the search
+// returns a k with cdf(k - 1) < u <= cdf(k), near the smallest.
+
+// The tails' relative error that a quantile allows for when it settles an
+// answer without evaluating them: the cdf and the sf are within 8 ulps
+// (2^-49 of their value); 2^-46 leaves a factor of 8.
+constexpr double tail_error = 0x1p-46;
+
+// The smallest k in [1, kmax] for which `holds` (the library's tail
+// against the level, monotone in k) is true, or kmax when there is none.
+// Newton's method on the convex, decreasing log T(a) in the real a = k + 1,
+// T = L P(X > k), all in double from a start near the root of
+// log T = estimate.  `tolerance` bounds |log T - estimate| within which the
+// library's tail, through its own error, may decide either way; with
+// Newton's own uncertainty and the slope it gives the window of a around
+// the root where `holds` must be asked.  A window free of integers settles
+// the answer unasked, one with an integer asks there once; otherwise, and
+// where Newton has not converged or a double does not hold k, steps that
+// double bracket the answer from the root and bisection closes the
+// bracket, so the cost stays logarithmic in kmax.
+template <class Holds>
+real smallest_k_with_tail_log_at_most(double estimate, double tolerance, Holds holds, double p, real kmax) noexcept {
   const double eps = minus_log(p);
   // Start: T(a) is near E1(eps a) when p is near 1, near p^a / ((1 - p) a)
   // when p is small; both are solved roughly for a.
@@ -785,7 +805,7 @@ real smallest_k_with_tail_log_at_most(double estimate, ExactTarget exact, double
   }
   const double lo = 2.0;
   const auto hi = static_cast<double>(kmax + 1.0L);
-  double uncertainty = -1.0;  // of the root in a, once Newton has converged
+  double width = -1.0;  // half the window of a where `holds` must be asked
   for (int i = 0; i < 60; ++i) {
     a = a < lo ? lo : (a > hi ? hi : a);
     const tail_value<double> tv = scaled_tail(a, p, eps);
@@ -796,72 +816,73 @@ real smallest_k_with_tail_log_at_most(double estimate, ExactTarget exact, double
     // cancels, the other terms to 2^-52 of their size.
     const double rounding = 0x1p-44 * (1.0 + std::fabs(eps * a) + std::fabs(log_phi) + std::fabs(estimate));
     if ((!(a < hi) && step < 0.0) || (!(a > lo) && step > 0.0)) {
-      // At a bound with the root beyond it: clearly so, or for the exact
-      // comparisons to decide.
-      if (std::fabs(g) > 2.0 * rounding) {
+      // At a bound with the root beyond it: clearly so, or for the tails to
+      // decide.
+      if (std::fabs(g) > 2.0 * (rounding + tolerance)) {
         return a > lo ? kmax : 1.0L;
       }
+      width = 2.0 * (rounding + tolerance) / std::fabs(tv.slope);
       break;
     }
     a -= step;
+    const double spread = 2.0 * (rounding + tolerance) / std::fabs(tv.slope);
     if (std::fabs(step) < 0.25) {
       // log T is convex with |(log T)'' / (log T)'| <= 2 / a, so the new
       // iterate is within step^2 / a of the root; the arithmetic in double
-      // adds its error, carried through the slope.
-      uncertainty = step * step / a + rounding / std::fabs(tv.slope);
+      // adds its error, and the tails' error their share, both carried
+      // through the slope (twice, for its change across the window).
+      width = step * step / a + spread;
+      break;
+    }
+    if (std::fabs(g) < 4.0 * rounding) {
+      // Beyond 2^52 a double's a cannot come within a step of the root:
+      // g is rounding, and the root within the step.
+      width = std::fabs(step) + spread;
       break;
     }
   }
-  if (uncertainty >= 0.0 && a > lo && a < hi && a < 0x1p52) {
+  // holds(k) or k = kmax, the answer when nothing holds; false below 1.
+  const auto settles = [&](real k) { return k >= kmax || holds(k); };
+  real above;  // settles(above) is false, or above = 0
+  real below;  // settles(below) is true
+  if (width >= 0.0 && width < 0.5 && a < 0x1p52) {
     const double x = a - 1.0;
-    if (std::fabs(x - std::round(x)) > 0.05 + uncertainty) {
-      const auto k = static_cast<real>(std::ceil(x));
-      return k < 1.0L ? 1.0L : (k > kmax ? kmax : k);
-    }
-  }
-  // The integers beside the root, in long double: the answer is the first
-  // k with log T(k) <= target.  Newton leaves it at k or k + 1, checked by
-  // two evaluations; should it be farther, steps that double bracket it and
-  // bisection closes the bracket, so the cost stays logarithmic in kmax.
-  const real P = static_cast<real>(p);
-  const real eps_exact = minus_log(P);
-  const real target = exact();
-  const auto at_most = [&](real j) { return tail_sum_log(j, P, eps_exact) <= target; };
-  real k = std::ceil(static_cast<real>(a) - 1.0L);
-  k = k < 1.0L ? 1.0L : (k > kmax ? kmax : k);
-  real above;  // at_most(above) is false, or above = 0
-  real below;  // at_most(below) is true, or below = kmax with the answer kmax
-  if (at_most(k)) {
-    below = k;
-    real stride = 1.0L;
-    above = k - stride;
-    while (above >= 1.0L && at_most(above)) {
-      below = above;
-      stride *= 2.0L;
-      above = k - stride;
-    }
-    above = above < 0.0L ? 0.0L : above;
+    // Integers below x - width are certainly false, above x + width true.
+    const auto first = static_cast<real>(std::ceil(x - width));
+    const auto last = static_cast<real>(std::floor(x + width));
+    above = first - 1.0L;
+    below = last + 1.0L;
   } else {
-    above = k;
-    real stride = 1.0L;
-    below = k + stride;
-    while (below < kmax && !at_most(below)) {
-      above = below;
-      stride *= 2.0L;
+    const auto guess = static_cast<real>(std::ceil(a - 1.0));
+    const real k = guess < 1.0L ? 1.0L : (guess > kmax ? kmax : guess);
+    // From the window's width where it is known, so that doubling ends in
+    // a step or two.
+    real stride = width >= 1.0 && width < 0x1p62 ? std::floor(static_cast<real>(width)) : 1.0L;
+    if (settles(k)) {
+      below = k;
+      above = k - stride;
+      while (above >= 1.0L && settles(above)) {
+        below = above;
+        stride *= 2.0L;
+        above = k - stride;
+      }
+    } else {
+      above = k;
       below = k + stride;
-    }
-    if (!(below < kmax)) {
-      below = kmax;
-      if (!at_most(kmax)) {
-        return kmax;  // the answer is beyond the range
+      while (below < kmax && !settles(below)) {
+        above = below;
+        stride *= 2.0L;
+        below = k + stride;
       }
     }
   }
+  above = above < 0.0L ? 0.0L : (above > kmax ? kmax : above);
+  below = below < 1.0L ? 1.0L : (below > kmax ? kmax : below);
   while (below - above > 1.0L) {
     const real middle = std::floor(0.5L * (above + below));
-    (at_most(middle) ? below : above) = middle;
+    (settles(middle) ? below : above) = middle;
   }
-  return below < 1.0L ? 1.0L : below;
+  return below;
 }
 
 // A quantile's arguments: p in (0, 1) and a level in [0, 1], quietly.
@@ -869,6 +890,8 @@ inline bool valid_quantile(double level, double p) noexcept {
   return valid_p(p) && std::isgreaterequal(level, 0.0) && std::islessequal(level, 1.0);
 }
 
+// The smallest k >= 1 with sf(k) <= s, the sf as the library rounds it.
+// The sf is within tail_error of its value, and within 10^-300 below that.
 inline real quantile_sf(double s, double p, real kmax) noexcept {
   if (!valid_quantile(s, p)) {
     return 0.0L;
@@ -877,14 +900,16 @@ inline real quantile_sf(double s, double p, real kmax) noexcept {
     return kmax;
   }
   const double estimate = std::log(s) + std::log(log_reciprocal_complement(p));
-  const auto exact = [s, p] {
-    return log_positive(static_cast<real>(s)) + log_positive(log_reciprocal_complement(static_cast<real>(p)));
-  };
-  return smallest_k_with_tail_log_at_most(estimate, exact, p, kmax);
+  const double relative = tail_error + 0x1p-996 / s;
+  const double tolerance = relative < 0.25 ? 2.0 * relative : std::numeric_limits<double>::infinity();
+  const auto holds = [s, p](real k) { return static_cast<double>(sf(k, p)) <= s; };
+  return smallest_k_with_tail_log_at_most(estimate, tolerance, holds, p, kmax);
 }
 
-// The smallest k with P(X <= k) >= u, that is P(X > k) <= 1 - u; 1 - u is
-// exact in long double wherever the answer is above 1 (u > P(1) >= 1/37).
+// The smallest k with cdf(k) >= u, the cdf as the library rounds it.  The
+// target is P(X > k) = 1 - u; the cdf's error, tail_error u, is a share
+// u / (1 - u) of it larger in the upper tail, so that near u = 1 the cdf
+// decides at every k beside the root.
 inline real quantile(double u, double p, real kmax) noexcept {
   if (!valid_quantile(u, p)) {
     return 0.0L;
@@ -892,14 +917,11 @@ inline real quantile(double u, double p, real kmax) noexcept {
   if (!std::isless(u, 1.0)) {
     return kmax;
   }
-  const real P = static_cast<real>(p);
-  const real L = log_reciprocal_complement(P);
-  if (static_cast<real>(u) <= P / L) {  // P(X <= 1) = p / L
-    return 1.0L;
-  }
-  const double estimate = std::log1p(-u) + std::log(static_cast<double>(L));
-  const auto exact = [u, L] { return log_positive(1.0L - static_cast<real>(u)) + log_positive(L); };
-  return smallest_k_with_tail_log_at_most(estimate, exact, p, kmax);
+  const double estimate = std::log1p(-u) + std::log(log_reciprocal_complement(p));
+  const double relative = tail_error * u / (1.0 - u);
+  const double tolerance = relative < 0.25 ? 2.0 * relative : std::numeric_limits<double>::infinity();
+  const auto holds = [u, p](real k) { return static_cast<double>(cdf(k, p)) >= u; };
+  return smallest_k_with_tail_log_at_most(estimate, tolerance, holds, p, kmax);
 }
 
 // Moments from r = p / L and d = 1 - r = (L - p) / L, which keeps the
