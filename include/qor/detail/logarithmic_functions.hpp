@@ -771,16 +771,18 @@ constexpr double tail_error = 0x1p-46;
 // against the level, monotone in k) is true, or kmax when there is none.
 // Newton's method on the convex, decreasing log T(a) in the real a = k + 1,
 // T = L P(X > k), all in double from a start near the root of
-// log T = estimate.  `tolerance` bounds |log T - estimate| within which the
-// library's tail, through its own error, may decide either way; with
+// log T = estimate.  `tolerance(a)` bounds |log T - estimate| within which
+// the library's tail at a root a, through its own error, may decide either
+// way; with
 // Newton's own uncertainty and the slope it gives the window of a around
 // the root where `holds` must be asked.  A window free of integers settles
 // the answer unasked, one with an integer asks there once; otherwise, and
 // where Newton has not converged or a double does not hold k, steps that
 // double bracket the answer from the root and bisection closes the
 // bracket, so the cost stays logarithmic in kmax.
-template <class Holds>
-real smallest_k_with_tail_log_at_most(double estimate, double tolerance, Holds holds, double p, real kmax) noexcept {
+template <class Holds, class Tolerance>
+real smallest_k_with_tail_log_at_most(double estimate, Tolerance tolerance_at, Holds holds, double p,
+                                      real kmax) noexcept {
   const double eps = minus_log(p);
   // Start: T(a) is near E1(eps a) when p is near 1, near p^a / ((1 - p) a)
   // when p is small; both are solved roughly for a.
@@ -815,6 +817,7 @@ real smallest_k_with_tail_log_at_most(double estimate, double tolerance, Holds h
     // The error of g in double: Phi to about 2^-47 where its E1 series
     // cancels, the other terms to 2^-52 of their size.
     const double rounding = 0x1p-44 * (1.0 + std::fabs(eps * a) + std::fabs(log_phi) + std::fabs(estimate));
+    const double tolerance = tolerance_at(a);
     if ((!(a < hi) && step < 0.0) || (!(a > lo) && step > 0.0)) {
       // At a bound with the root beyond it: clearly so, or for the tails to
       // decide.
@@ -890,8 +893,17 @@ inline bool valid_quantile(double level, double p) noexcept {
   return valid_p(p) && std::isgreaterequal(level, 0.0) && std::islessequal(level, 1.0);
 }
 
+// A relative error of the tail at the root as the tolerance of log T:
+// |log(1 + x)| <= 2 |x| for |x| <= 1/4; beyond, the tail decides.
+inline double log_tolerance(double relative) noexcept {
+  return relative < 0.25 ? 2.0 * relative : std::numeric_limits<double>::infinity();
+}
+
 // The smallest k >= 1 with sf(k) <= s, the sf as the library rounds it.
-// The sf is within tail_error of its value, and within 10^-300 below that.
+// The sf is within tail_error of its value; below 2^-1022 it loses its
+// relative precision only through p^k, a subnormal double within 2^-1075,
+// times (p / L) Phi(a) <= 1 there, and its own rounding: 2^-1068 covers
+// both.
 inline real quantile_sf(double s, double p, real kmax) noexcept {
   if (!valid_quantile(s, p)) {
     return 0.0L;
@@ -900,16 +912,21 @@ inline real quantile_sf(double s, double p, real kmax) noexcept {
     return kmax;
   }
   const double estimate = std::log(s) + std::log(log_reciprocal_complement(p));
-  const double relative = tail_error + 0x1p-996 / s;
-  const double tolerance = relative < 0.25 ? 2.0 * relative : std::numeric_limits<double>::infinity();
+  const double tolerance = log_tolerance(tail_error + 0x1p-1068 / s);
   const auto holds = [s, p](real k) { return static_cast<double>(sf(k, p)) <= s; };
-  return smallest_k_with_tail_log_at_most(estimate, tolerance, holds, p, kmax);
+  return smallest_k_with_tail_log_at_most(
+      estimate, [tolerance](double) { return tolerance; }, holds, p, kmax);
 }
 
 // The smallest k with cdf(k) >= u, the cdf as the library rounds it.  The
-// target is P(X > k) = 1 - u; the cdf's error, tail_error u, is a share
-// u / (1 - u) of it larger in the upper tail, so that near u = 1 the cdf
-// decides at every k beside the root.
+// cdf is 1 - P(X > k) in long double where the upper tail is below 1/2,
+// except for p >= 1/2 below k = 16 or where y = eps (k + 1) <= 1, where it
+// sums its head; so its value before rounding is within tail_error of the
+// upper tail, the long double's rounding near 1, and where it sums its head
+// tail_error of itself.  Rounded, it reaches u where that value reaches the
+// midpoint of u and the double below it: for u >= 1/2 the target of the
+// upper tail is 1 - u plus half that gap, exact in double, which near u = 1
+// moves the root by up to log 1.5 in log T.
 inline real quantile(double u, double p, real kmax) noexcept {
   if (!valid_quantile(u, p)) {
     return 0.0L;
@@ -917,11 +934,16 @@ inline real quantile(double u, double p, real kmax) noexcept {
   if (!std::isless(u, 1.0)) {
     return kmax;
   }
-  const double estimate = std::log1p(-u) + std::log(log_reciprocal_complement(p));
-  const double relative = tail_error * u / (1.0 - u);
-  const double tolerance = relative < 0.25 ? 2.0 * relative : std::numeric_limits<double>::infinity();
+  const double upper = u >= 0.5 ? (1.0 - u) + 0.5 * (u - std::nextafter(u, 0.0)) : 1.0 - u;
+  const double estimate = (u >= 0.5 ? std::log(upper) : std::log1p(-u)) + std::log(log_reciprocal_complement(p));
+  const double eps = minus_log(p);
+  const double rounding = static_cast<double>(std::numeric_limits<real>::epsilon()) / upper;
+  const auto tolerance_at = [=](double a) {
+    const bool head = p >= 0.5 && (a < 17.5 || eps * a <= 1.0625);
+    return log_tolerance(tail_error + rounding + (head ? tail_error * u / upper : 0.0));
+  };
   const auto holds = [u, p](real k) { return static_cast<double>(cdf(k, p)) >= u; };
-  return smallest_k_with_tail_log_at_most(estimate, tolerance, holds, p, kmax);
+  return smallest_k_with_tail_log_at_most(estimate, tolerance_at, holds, p, kmax);
 }
 
 // Moments from r = p / L and d = 1 - r = (L - p) / L, which keeps the
