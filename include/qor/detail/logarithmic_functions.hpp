@@ -773,16 +773,20 @@ constexpr double tail_error = 0x1p-46;
 // T = L P(X > k), all in double from a start near the root of
 // log T = estimate.  `tolerance(a)` bounds |log T - estimate| within which
 // the library's tail at a root a, through its own error, may decide either
-// way; with
-// Newton's own uncertainty and the slope it gives the window of a around
-// the root where `holds` must be asked.  A window free of integers settles
-// the answer unasked, one with an integer asks there once; otherwise, and
-// where Newton has not converged or a double does not hold k, steps that
-// double bracket the answer from the root and bisection closes the
-// bracket, so the cost stays logarithmic in kmax.
-template <class Holds, class Tolerance>
-real smallest_k_with_tail_log_at_most(double estimate, Tolerance tolerance_at, Holds holds, double p,
-                                      real kmax) noexcept {
+// way; with Newton's own uncertainty and the slope it gives the window of a
+// around the root where `holds` must be asked.  A window free of integers
+// settles the answer unasked, one with an integer asks there once.  A wider
+// window (levels within a few ulps of 1, subnormal levels, k beyond 2^52)
+// is placed by one evaluation of `offset(k)`, the log of the library's tail
+// in long double over its target, and the slope: the answer is then the
+// first k where the offset falls below 0, within an integer, as far as the
+// long double tail shows it.  From there (or from the root where Newton has
+// not converged) steps that double bracket the answer, checked by `holds`,
+// and bisection closes the bracket, so the cost stays logarithmic in kmax
+// whatever the guess.
+template <class Holds, class Tolerance, class Offset>
+real smallest_k_with_tail_log_at_most(double estimate, Tolerance tolerance_at, Holds holds, Offset offset,
+                                      double p, real kmax) noexcept {
   const double eps = minus_log(p);
   // Start: T(a) is near E1(eps a) when p is near 1, near p^a / ((1 - p) a)
   // when p is small; both are solved roughly for a.
@@ -808,12 +812,14 @@ real smallest_k_with_tail_log_at_most(double estimate, Tolerance tolerance_at, H
   const double lo = 2.0;
   const auto hi = static_cast<double>(kmax + 1.0L);
   double width = -1.0;  // half the window of a where `holds` must be asked
+  double slope = 0.0;   // of log T at the last iterate
   for (int i = 0; i < 60; ++i) {
     a = a < lo ? lo : (a > hi ? hi : a);
     const tail_value<double> tv = scaled_tail(a, p, eps);
     const double log_phi = std::log(tv.phi);
     const double g = -eps * a + log_phi - estimate;
     const double step = g / tv.slope;  // slope < 0
+    slope = tv.slope;
     // The error of g in double: Phi to about 2^-47 where its E1 series
     // cancels, the other terms to 2^-52 of their size.
     const double rounding = 0x1p-44 * (1.0 + std::fabs(eps * a) + std::fabs(log_phi) + std::fabs(estimate));
@@ -856,11 +862,18 @@ real smallest_k_with_tail_log_at_most(double estimate, Tolerance tolerance_at, H
     above = first - 1.0L;
     below = last + 1.0L;
   } else {
-    const auto guess = static_cast<real>(std::ceil(a - 1.0));
-    const real k = guess < 1.0L ? 1.0L : (guess > kmax ? kmax : guess);
-    // From the window's width where it is known, so that doubling ends in
-    // a step or two.
-    real stride = width >= 1.0 && width < 0x1p62 ? std::floor(static_cast<real>(width)) : 1.0L;
+    const auto clamped = [kmax](real j) { return !(j >= 1.0L) ? 1.0L : (j > kmax ? kmax : j); };
+    real k = clamped(static_cast<real>(std::ceil(a - 1.0)));
+    if (width >= 0.0 && slope < 0.0) {
+      // log T is straight to 2^-40 over the window, whose width the
+      // tail's rounding sets, not its curvature.
+      const real from = k;
+      const real off = offset(from);
+      if (std::isfinite(off)) {
+        k = clamped(from + std::ceil(off / static_cast<real>(-slope)));
+      }
+    }
+    real stride = 1.0L;
     if (settles(k)) {
       below = k;
       above = k - stride;
@@ -893,6 +906,12 @@ inline bool valid_quantile(double level, double p) noexcept {
   return valid_p(p) && std::isgreaterequal(level, 0.0) && std::islessequal(level, 1.0);
 }
 
+// log(x / y) for the offsets of a tail from its target, near 0: x / y - 1
+// is exact to 2^-64 and the double log1p keeps its relative precision.
+inline real log_ratio(real x, real y) noexcept {
+  return static_cast<real>(std::log1p(static_cast<double>(x / y - 1.0L)));
+}
+
 // A relative error of the tail at the root as the tolerance of log T:
 // |log(1 + x)| <= 2 |x| for |x| <= 1/4; beyond, the tail decides.
 inline double log_tolerance(double relative) noexcept {
@@ -914,16 +933,18 @@ inline real quantile_sf(double s, double p, real kmax) noexcept {
   const double estimate = std::log(s) + std::log(log_reciprocal_complement(p));
   const double tolerance = log_tolerance(tail_error + 0x1p-1068 / s);
   const auto holds = [s, p](real k) { return static_cast<double>(sf(k, p)) <= s; };
+  const auto offset = [s, p](real k) { return log_ratio(sf(k, p), static_cast<real>(s)); };
   return smallest_k_with_tail_log_at_most(
-      estimate, [tolerance](double) { return tolerance; }, holds, p, kmax);
+      estimate, [tolerance](double) { return tolerance; }, holds, offset, p, kmax);
 }
 
 // The smallest k with cdf(k) >= u, the cdf as the library rounds it.  The
 // cdf is 1 - P(X > k) in long double where the upper tail is below 1/2,
 // except for p >= 1/2 below k = 16 or where y = eps (k + 1) <= 1, where it
 // sums its head; so its value before rounding is within tail_error of the
-// upper tail, the long double's rounding near 1, and where it sums its head
-// tail_error of itself.  Rounded, it reaches u where that value reaches the
+// upper tail, the long double's rounding in [1/2, 1) (a quarter of its
+// epsilon; twice that allowed), and where it sums its head tail_error of
+// itself.  Rounded, it reaches u where that value reaches the
 // midpoint of u and the double below it: for u >= 1/2 the target of the
 // upper tail is 1 - u plus half that gap, exact in double, which near u = 1
 // moves the root by up to log 1.5 in log T.
@@ -937,13 +958,21 @@ inline real quantile(double u, double p, real kmax) noexcept {
   const double upper = u >= 0.5 ? (1.0 - u) + 0.5 * (u - std::nextafter(u, 0.0)) : 1.0 - u;
   const double estimate = (u >= 0.5 ? std::log(upper) : std::log1p(-u)) + std::log(log_reciprocal_complement(p));
   const double eps = minus_log(p);
-  const double rounding = static_cast<double>(std::numeric_limits<real>::epsilon()) / upper;
+  const double rounding = 0.5 * static_cast<double>(std::numeric_limits<real>::epsilon()) / upper;
   const auto tolerance_at = [=](double a) {
     const bool head = p >= 0.5 && (a < 17.5 || eps * a <= 1.0625);
     return log_tolerance(tail_error + rounding + (head ? tail_error * u / upper : 0.0));
   };
   const auto holds = [u, p](real k) { return static_cast<double>(cdf(k, p)) >= u; };
-  return smallest_k_with_tail_log_at_most(estimate, tolerance_at, holds, p, kmax);
+  // 1 - P(X > k) rounds to long double and then to double: to u or above
+  // where it reaches the midpoint m (a long double) and the tie at m goes
+  // to u, that is for an even u from half a long double ulp below m on,
+  // for an odd u from half an ulp above it.
+  const real half_ulp = (bits_of(u) & 1U) == 0 ? 0.25L * std::numeric_limits<real>::epsilon()
+                                                 : -0.25L * std::numeric_limits<real>::epsilon();
+  const real beside_rounding = static_cast<real>(upper) + half_ulp;
+  const auto offset = [beside_rounding, p](real k) { return log_ratio(sf(k, p), beside_rounding); };
+  return smallest_k_with_tail_log_at_most(estimate, tolerance_at, holds, offset, p, kmax);
 }
 
 // Moments from r = p / L and d = 1 - r = (L - p) / L, which keeps the
