@@ -151,6 +151,20 @@ TEST(LogarithmicQuantile, InvertsTheTailsOf64BitK) {
   }
 }
 
+// Subnormal upper levels: the sf rounds to a subnormal with few bits, far
+// from log P(X > k), and decides at every k near the root (at p = 1 - 1e-6,
+// s = 65535 2^-1074 over about a thousand k, placed from the long double
+// sf and checked beside it).
+TEST(LogarithmicQuantile, SubnormalUpperLevels) {
+  for (const double p : {0.3, 0.9, 0x1.ffffde7210be9p-1}) {
+    for (const double s : {0x1p-1074, 0x0.000000000ffffp-1022, 0x0.8p-1022, 0x1p-1022}) {
+      const unsigned q = qor_ran_logarithmic_quantile_sf(s, p);
+      EXPECT_LE(qor_ran_logarithmic_sf(q, p), s) << std::hexfloat << s << " " << p;
+      EXPECT_GT(qor_ran_logarithmic_sf(q - 1, p), s) << std::hexfloat << s << " " << p;
+    }
+  }
+}
+
 // P(X <= 1) = p / L lies 13 ulps below this u, and the library's cdf(1) is
 // right: the answer is 2, where a comparison of log Phi taken through a
 // double exponential returned 1.
