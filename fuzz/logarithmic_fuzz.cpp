@@ -146,7 +146,7 @@ void check_pdf(unsigned k, double p) {
 
 // The distribution's functions: ranges, monotone cdf, cdf + sf = 1, the
 // quantiles against the tails.  The tails are within 8 ulps, so the
-// comparisons allow 16.
+// comparisons of the tails allow 16; the quantiles invert them exactly.
 void check_functions(unsigned k, double p, double u, double mean) {
   constexpr double slack = 16 * 0x1p-53;
   const double cdf = qor_ran_logarithmic_cdf(k, p);
@@ -187,9 +187,10 @@ void check_functions(unsigned k, double p, double u, double mean) {
     }
     return;
   }
-  // quantile(u): cdf(q) >= u > cdf(q - 1), within the tails' error.
-  if (q == 0 || (q < 4294967295U && qor_ran_logarithmic_cdf(q, p) < u * (1.0 - slack)) ||
-      (q > 1 && qor_ran_logarithmic_cdf(q - 1, p) >= u * (1.0 + slack))) {
+  // quantile(u): cdf(q) >= u > cdf(q - 1), exactly, the cdf as it rounds;
+  // u = 1 gives the largest value by definition.
+  if (q == 0 || (q < 4294967295U && qor_ran_logarithmic_cdf(q, p) < u) ||
+      (q > 1 && u < 1.0 && qor_ran_logarithmic_cdf(q - 1, p) >= u)) {
     fail("the quantile disagrees with the cdf", p, q);
   }
   // quantile_sf(s): sf(qs) <= s < sf(qs - 1); s = 0 (which an underflowed
@@ -200,12 +201,9 @@ void check_functions(unsigned k, double p, double u, double mean) {
     }
     return;
   }
-  // Compared through log P(X > k) (within 4 ulps), which stays exact for a
-  // subnormal s where P(X > k) itself does not.
-  const double log_s = std::log(u);
-  const double log_slack = slack * std::fabs(log_s) + slack;
-  if (qs == 0 || (qs < 4294967295U && qor_ran_logarithmic_logsf(qs, p) > log_s + log_slack) ||
-      (qs > 1 && qor_ran_logarithmic_logsf(qs - 1, p) <= log_s - log_slack)) {
+  // Exactly, the sf as it rounds, to a subnormal too.
+  if (qs == 0 || (qs < 4294967295U && qor_ran_logarithmic_sf(qs, p) > u) ||
+      (qs > 1 && qor_ran_logarithmic_sf(qs - 1, p) <= u)) {
     fail("the upper quantile disagrees with the sf", p, qs);
   }
 }

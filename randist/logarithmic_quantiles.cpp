@@ -1,6 +1,8 @@
-// Quantiles of both tails by Newton's method on log P(X > k) in a real k,
-// then a check of the integers beside the root: exact except where u or s
-// lies within the error of the cdf or the sf from a step.
+// Quantiles of both tails, exact against the library's own tails: the
+// smallest k with qor_ran_logarithmic_cdf(k, p) >= u, and the smallest with
+// qor_ran_logarithmic_sf(k, p) <= s.  Newton's method on log P(X > k) in a
+// real k locates the root; the cdf or the sf decides at an integer within
+// their error of it.
 #include <limits>
 
 #include "qor/detail/logarithmic_functions.hpp"

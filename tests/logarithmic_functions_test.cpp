@@ -239,6 +239,13 @@ TEST(LogarithmicFunctions, QuantilesOfTinyUpperTails) {
                                              {0x1p-1074, 0.3}};
   for (const auto& [s, p] : cases) {
     const unsigned k = qor_ran_logarithmic_quantile_sf(s, p);
+    if (s < 0x1p-1022) {
+      // The quantile inverts the sf as it rounds, here to a subnormal:
+      // sf(613, 0.3) is 1.18 2^-1074 and rounds to s.
+      EXPECT_LE(qor_ran_logarithmic_sf(k, p), s) << s << " " << p;
+      EXPECT_GT(qor_ran_logarithmic_sf(k - 1, p), s) << s << " " << p;
+      continue;
+    }
     EXPECT_EQ(k, exact_quantile_sf(logq(static_cast<quad>(s)), p, k)) << s << " " << p;
   }
 }

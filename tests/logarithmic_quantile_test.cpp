@@ -1,0 +1,180 @@
+// The quantiles against the library's own tails, to the bit: quantile(u) is
+// the smallest k with cdf(k) >= u and quantile_sf(s) the smallest k with
+// sf(k) <= s, the tails as the double functions return them.  Levels are
+// placed on each step of a grid of k and one ulp either side, for p on both
+// sides of every route boundary of the tails (1/16, 1/2, 2^-1000, near 1),
+// k on both sides of theirs (1/2, 15/16, y = eps (k + 1) = 1 and 2, 2^32 for
+// C, 2^53 for 64-bit C++) and levels near 1 and subnormal, where the tails
+// decide at every k beside the root.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "qor/logarithmic_distribution.hpp"
+#include "qor_randist.h"
+#include "support/logarithmic_reference.hpp"
+
+namespace {
+
+constexpr unsigned top = 4294967295U;
+
+const double route_p[] = {0x1.fffffff2965a0p-1,  // where a comparison of Phi in double misjudged k = 1
+                          0x1p-1000,
+                          0x1.0000000000001p-1000,
+                          1e-10,
+                          0.06249999999999999,
+                          0.0625,
+                          0.3,
+                          0.49999999999999994,
+                          0.5,
+                          0.9,
+                          0.999999,
+                          1.0 - 1e-12};
+
+// k on both sides of the tails' route switches for this p, and where the
+// sf becomes subnormal (a level there is within the sf's 10^-300 of it).
+std::vector<std::uint64_t> route_k(double p, std::uint64_t largest) {
+  std::vector<std::uint64_t> ks = {1, 2, 3, 14, 15, 16, 17, 18, 600, 613, 1000, 1000000, 1000000000};
+  const double eps = -std::log1p(p - 1.0);
+  for (const double y : {1.0, 2.0}) {
+    const double at = std::floor(y / eps) - 1.0;
+    for (double d = -1.0; d <= 1.0; d += 1.0) {
+      if (at + d >= 1.0 && at + d < 1e18) {
+        ks.push_back(static_cast<std::uint64_t>(at + d));
+      }
+    }
+  }
+  ks.insert(ks.end(), {largest - 1, largest});
+  std::vector<std::uint64_t> in_range;
+  for (const std::uint64_t k : ks) {
+    if (k >= 1 && k <= largest) {
+      in_range.push_back(k);
+    }
+  }
+  return in_range;
+}
+
+// The level and one ulp either side of it, inside [0, 1].
+std::vector<double> beside(double level) {
+  std::vector<double> levels;
+  for (const double u : {std::nextafter(level, -1.0), level, std::nextafter(level, 2.0)}) {
+    if (u >= 0.0 && u <= 1.0) {
+      levels.push_back(u);
+    }
+  }
+  return levels;
+}
+
+// For one result type: cdf, sf and both quantiles at (k, p), and its top.
+// `resolves(k)` says that P(k) exceeds the cdf's error, so that the cdf
+// rises at k - 1 and at k and a level on its step belongs to k alone.
+template <class Cdf, class Sf, class Quantile, class QuantileSf, class Resolves>
+void check_steps(double p, std::uint64_t largest, Cdf cdf, Sf sf, Quantile quantile, QuantileSf quantile_sf,
+                 Resolves resolves) {
+  for (const std::uint64_t k : route_k(p, largest)) {
+    const double c = cdf(k);
+    for (const double u : beside(c)) {
+      if (u >= 1.0) {
+        continue;  // quantile(1) is the top by convention
+      }
+      const std::uint64_t q = quantile(u);
+      // The smallest k with cdf(k) >= u: cdf(q - 1) < u <= cdf(q), or the
+      // top when no k below it reaches u.
+      EXPECT_TRUE(q == 1 || cdf(q - 1) < u)
+          << std::hexfloat << "u " << u << " p " << p << std::dec << " q " << q;
+      EXPECT_TRUE(q == largest || cdf(q) >= u)
+          << std::hexfloat << "u " << u << " p " << p << std::dec << " q " << q;
+    }
+    if ((k == 1 || cdf(k - 1) < c) && c < 1.0 && resolves(k)) {
+      EXPECT_EQ(quantile(c), k) << std::hexfloat << "p " << p;
+    }
+    const double s = sf(k);
+    for (const double level : beside(s)) {
+      if (!(level > 0.0)) {
+        continue;  // quantile_sf(0) is the top by convention
+      }
+      const std::uint64_t q = quantile_sf(level);
+      EXPECT_TRUE(q == 1 || sf(q - 1) > level)
+          << std::hexfloat << "s " << level << " p " << p << std::dec << " q " << q;
+      EXPECT_TRUE(q == largest || sf(q) <= level)
+          << std::hexfloat << "s " << level << " p " << p << std::dec << " q " << q;
+    }
+    if ((k == 1 || sf(k - 1) > s) && s > 0.0) {
+      EXPECT_EQ(quantile_sf(s), k) << std::hexfloat << "p " << p;
+    }
+  }
+}
+
+TEST(LogarithmicQuantile, InvertsTheCFunctionsTailsAtEveryStep) {
+  for (const double p : route_p) {
+    check_steps(
+        p, top, [p](std::uint64_t k) { return qor_ran_logarithmic_cdf(static_cast<unsigned>(k), p); },
+        [p](std::uint64_t k) { return qor_ran_logarithmic_sf(static_cast<unsigned>(k), p); },
+        [p](double u) { return std::uint64_t{qor_ran_logarithmic_quantile(u, p)}; },
+        [p](double s) { return std::uint64_t{qor_ran_logarithmic_quantile_sf(s, p)}; },
+        [](std::uint64_t) { return true; });
+  }
+}
+
+// 64-bit k: beyond 2^53 the tails run in long double, and a double no
+// longer holds the root to an integer, so the tails decide by bisection.
+// Where P(k) falls below the cdf's error (k L beyond 10^15) the double cdf
+// wobbles by an ulp (at p = 1 - 9 2^-53 it falls from k = 1000799917193441,
+// the last k of its head sum, to the next): a level there has steps at
+// several k, and the quantile returns one of them.
+TEST(LogarithmicQuantile, InvertsTheTailsOf64BitK) {
+  for (const double p : {1.0 - 1e-12, 1.0 - 1e-15, 1.0 - 0x1p-52}) {
+    const qor::logarithmic_distribution<std::uint64_t> d(p);
+    check_steps(
+        p, UINT64_MAX, [&d](std::uint64_t k) { return cdf(d, k); },
+        [&d](std::uint64_t k) { return sf(d, k); }, [&d](double u) { return quantile(d, u); },
+        [&d](double s) { return quantile_sf(d, s); }, [&d](std::uint64_t k) { return pdf(d, k) > 0x1p-48; });
+    for (const std::uint64_t k :
+         {(std::uint64_t{1} << 53) - 1, std::uint64_t{1} << 53, (std::uint64_t{1} << 53) + 1,
+          std::uint64_t{1} << 54, std::uint64_t{1} << 60}) {
+      const double s = sf(d, k);
+      if (s > 0.0 && sf(d, k - 1) > s) {
+        EXPECT_EQ(quantile_sf(d, s), k) << p;
+      }
+      const std::uint64_t q = quantile_sf(d, std::nextafter(s, 2.0));
+      EXPECT_TRUE(sf(d, q - 1) > std::nextafter(s, 2.0) && sf(d, q) <= std::nextafter(s, 2.0))
+          << p << " " << q;
+      const double c = cdf(d, k);
+      if (c < 1.0) {
+        const std::uint64_t qc = quantile(d, c);
+        EXPECT_TRUE(cdf(d, qc - 1) < c && cdf(d, qc) >= c) << p << " " << qc;
+      }
+    }
+  }
+}
+
+// Subnormal upper levels: the sf rounds to a subnormal with few bits, far
+// from log P(X > k), and decides at every k near the root (at p = 1 - 1e-6,
+// s = 65535 2^-1074 over about a thousand k, placed from the long double
+// sf and checked beside it).
+TEST(LogarithmicQuantile, SubnormalUpperLevels) {
+  for (const double p : {0.3, 0.9, 0x1.ffffde7210be9p-1}) {
+    for (const double s : {0x1p-1074, 0x0.000000000ffffp-1022, 0x0.8p-1022, 0x1p-1022}) {
+      const unsigned q = qor_ran_logarithmic_quantile_sf(s, p);
+      EXPECT_LE(qor_ran_logarithmic_sf(q, p), s) << std::hexfloat << s << " " << p;
+      EXPECT_GT(qor_ran_logarithmic_sf(q - 1, p), s) << std::hexfloat << s << " " << p;
+    }
+  }
+}
+
+// P(X <= 1) = p / L lies 13 ulps below this u, and the library's cdf(1) is
+// right: the answer is 2, where a comparison of log Phi taken through a
+// double exponential returned 1.
+TEST(LogarithmicQuantile, LevelThirteenUlpsAboveTheFirstStep) {
+  const double u = 0x1.93fdd1176efcbp-5;
+  const double p = 0x1.fffffff2965a0p-1;
+  ASSERT_LT(qor::testing::ref_cdf(1, p), static_cast<qor::testing::quad>(u));
+  ASSERT_LT(qor_ran_logarithmic_cdf(1, p), u);
+  EXPECT_EQ(qor_ran_logarithmic_quantile(u, p), 2U);
+  EXPECT_EQ(qor_ran_logarithmic_quantile(qor_ran_logarithmic_cdf(1, p), p), 1U);
+}
+
+}  // namespace
