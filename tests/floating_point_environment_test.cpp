@@ -17,26 +17,69 @@ namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-// One call of an exported function with ordinary arguments.
-struct exported_call {
-  const char* name;
-  std::function<void()> call;
+// The arguments an exported function may take: k, p, a level (u of the
+// quantile, s of quantile_sf) and a mean (of the fit).
+struct arguments {
+  unsigned k;
+  double p;
+  double level;
+  double mean;
 };
 
 // Results are kept in a volatile so that no call can be dropped.
 volatile double sink_double = 0.0;
 volatile unsigned sink_unsigned = 0;
 
+// Every function of qor_randist.h, a row each: a new function is one row.
+struct exported_function {
+  const char* name;
+  void (*call)(const arguments&);
+};
+const exported_function exported[] = {
+    {"qor_ran_logarithmic",
+     [](const arguments& a) {
+       qor::testing::scripted_rng rng({0.2, 0.5});
+       sink_unsigned = qor_ran_logarithmic(rng.handle(), a.p);
+     }},
+    {"qor_ran_logarithmic_pdf", [](const arguments& a) { sink_double = qor_ran_logarithmic_pdf(a.k, a.p); }},
+    {"qor_ran_logarithmic_logpdf", [](const arguments& a) { sink_double = qor_ran_logarithmic_logpdf(a.k, a.p); }},
+    {"qor_ran_logarithmic_cdf", [](const arguments& a) { sink_double = qor_ran_logarithmic_cdf(a.k, a.p); }},
+    {"qor_ran_logarithmic_sf", [](const arguments& a) { sink_double = qor_ran_logarithmic_sf(a.k, a.p); }},
+    {"qor_ran_logarithmic_logsf", [](const arguments& a) { sink_double = qor_ran_logarithmic_logsf(a.k, a.p); }},
+    {"qor_ran_logarithmic_quantile",
+     [](const arguments& a) { sink_unsigned = qor_ran_logarithmic_quantile(a.level, a.p); }},
+    {"qor_ran_logarithmic_quantile_sf",
+     [](const arguments& a) { sink_unsigned = qor_ran_logarithmic_quantile_sf(a.level, a.p); }},
+    {"qor_ran_logarithmic_mean", [](const arguments& a) { sink_double = qor_ran_logarithmic_mean(a.p); }},
+    {"qor_ran_logarithmic_variance", [](const arguments& a) { sink_double = qor_ran_logarithmic_variance(a.p); }},
+    {"qor_ran_logarithmic_skewness", [](const arguments& a) { sink_double = qor_ran_logarithmic_skewness(a.p); }},
+    {"qor_ran_logarithmic_kurtosis_excess",
+     [](const arguments& a) { sink_double = qor_ran_logarithmic_kurtosis_excess(a.p); }},
+    {"qor_ran_logarithmic_entropy", [](const arguments& a) { sink_double = qor_ran_logarithmic_entropy(a.p); }},
+    {"qor_ran_logarithmic_fit", [](const arguments& a) { sink_double = qor_ran_logarithmic_fit(a.mean); }},
+};
+
+// Ordinary arguments, across the routes: tiny p (the pdf's other form,
+// direct sums), p below and above 1/2 (direct sum and Euler-Maclaurin),
+// p near 1 (the cdf's head, logsf from the cdf), and k beyond 16.
+const arguments ordinary[] = {
+    {3, 1e-10, 0.25, 1.0 + 1e-9}, {7, 0.3, 0.5, 1.5}, {1000, 0.9, 0.99, 40.0}, {100000, 0.999999, 1e-6, 1e6},
+};
+
+// One call of an exported function with ordinary arguments.
+struct exported_call {
+  std::string name;
+  std::function<void()> call;
+};
+
 std::vector<exported_call> exported_calls() {
-  return {
-      {"qor_ran_logarithmic",
-       [] {
-         qor::testing::scripted_rng rng({0.2, 0.5});
-         sink_unsigned = qor_ran_logarithmic(rng.handle(), 0.9);
-       }},
-      {"qor_ran_logarithmic_pdf", [] { sink_double = qor_ran_logarithmic_pdf(7, 0.3); }},
-      {"qor_ran_logarithmic_pdf, tiny p", [] { sink_double = qor_ran_logarithmic_pdf(3, 1e-10); }},
-  };
+  std::vector<exported_call> calls;
+  for (const auto& f : exported) {
+    for (const auto& a : ordinary) {
+      calls.push_back({std::string(f.name) + " p=" + std::to_string(a.p), [&f, a] { f.call(a); }});
+    }
+  }
+  return calls;
 }
 
 const int each_flag[] = {FE_DIVBYZERO, FE_INEXACT, FE_INVALID, FE_OVERFLOW, FE_UNDERFLOW};
@@ -101,6 +144,24 @@ TEST(FloatingPointEnvironment, EachCallRaisesTheFlagsOfItsArithmetic) {
     std::feclearexcept(FE_ALL_EXCEPT);
     EXPECT_EQ(raised & c.raised, c.raised) << c.name << ": raised " << raised;
     EXPECT_EQ(raised & c.quiet, 0) << c.name << ": raised " << raised;
+  }
+}
+
+// A NaN argument gives a NaN or 0 without a trace: the library's range
+// tests are quiet comparisons, so no function of qor_randist.h raises
+// FE_INVALID for a NaN p, nor for a NaN level or mean beside an ordinary p.
+TEST(FloatingPointEnvironment, NaNArgumentsRaiseNoInvalid) {
+  for (const auto& f : exported) {
+    for (const auto& a : ordinary) {
+      for (const arguments& nan_case : {arguments{a.k, nan, a.level, a.mean}, arguments{a.k, a.p, nan, nan},
+                                        arguments{a.k, -nan, -nan, -nan}}) {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        f.call(nan_case);
+        const int raised = std::fetestexcept(FE_INVALID);
+        std::feclearexcept(FE_ALL_EXCEPT);
+        EXPECT_EQ(raised, 0) << f.name << " p=" << nan_case.p << " level=" << nan_case.level << " k=" << a.k;
+      }
+    }
   }
 }
 

@@ -29,11 +29,55 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr unsigned top = 4294967295U;
 
-// p from the smallest subnormal to the largest double below 1.
-const double grid_p[] = {0x1p-1074,  1e-300,      0x1p-60,       1e-10,        1e-5,
-                         0.01,       0.0625,      0.1,           0.3,          0.49999999999999994,
-                         0.5,        0.75,        0.9,           0.99,         0.999999,
-                         1.0 - 1e-9, 1.0 - 1e-12, 1.0 - 0x1p-52, 1.0 - 0x1p-53};
+// p from the smallest subnormal to the largest double below 1, with the
+// doubles on both sides of each boundary in p of the code:
+// - 2^-1000, below which logsf runs in long double;
+// - 1/16, below which L - p is summed as its series (to 20 terms, which
+//   its last double below needs);
+// - 0.4543949834392502, where P(X > 1) = 1/4 and logsf(1) changes its
+//   logarithm;
+// - 1/2, below which Phi and the entropy's G are summed directly, and
+//   above by Euler-Maclaurin; 0.85 and 0.8999999999999999 would fail a
+//   direct sum of Phi at k = 1000, should its bound be moved up;
+// - e^-1/2 and e^-1/4, where eps = -log p changes binade and with it the
+//   number of Euler-Maclaurin terms at 16;
+// - e^-3/8, where y = 16 eps = 6 and the entropy's integral goes from its
+//   series to the continued fraction.
+const double grid_p[] = {0x1p-1074,
+                         1e-300,
+                         0x1.fffffffffffffp-1001,
+                         0x1p-1000,
+                         0x1.0000000000001p-1000,
+                         0x1p-60,
+                         1e-10,
+                         1e-5,
+                         0.01,
+                         0x1.fffffffffffffp-5,
+                         0.0625,
+                         0x1.0000000000001p-4,
+                         0.1,
+                         0.3,
+                         0x1.d14ceb255a276p-2,
+                         0x1.d14ceb255a278p-2,
+                         0.49999999999999994,
+                         0.5,
+                         0x1.368b2fc6f9609p-1,
+                         0x1.368b2fc6f960bp-1,
+                         0x1.5fe4615e98e8ep-1,
+                         0x1.5fe4615e98e8fp-1,
+                         0x1.5fe4615e98e90p-1,
+                         0.75,
+                         0x1.8ebef9eac820ap-1,
+                         0x1.8ebef9eac820cp-1,
+                         0.85,
+                         0.8999999999999999,
+                         0.9,
+                         0.99,
+                         0.999999,
+                         1.0 - 1e-9,
+                         1.0 - 1e-12,
+                         1.0 - 0x1p-52,
+                         1.0 - 0x1p-53};
 const unsigned grid_k[] = {1, 2, 3, 15, 16, 17, 100, 1000, 1000000, 1000000000, top};
 
 // Error of x against the exact value, in ulps; a value below 1e-300 may be
@@ -102,6 +146,34 @@ TEST(LogarithmicFunctions, LogSurvivalWhereItsWaysMeet) {
   logsf.record();
 }
 
+// The tails' routes in y = eps (k + 1), for p >= 1/2: the cdf sums its
+// head up to y = 1 and takes 1 - P(X > k) above; E1 is its series up to
+// y = 2 and the continued fraction above, where the series' terms would
+// cancel to 2^-10 of their size by y = 4.  The k on both sides of y = 1
+// and y = 2, and k at y = 3 and 3.9, where a series stretched beyond 2
+// fails.
+TEST(LogarithmicFunctions, TailsOnBothSidesOfTheirRoutesInY) {
+  worst_error cdf{"cdf_in_y", 8.0}, sf{"sf_in_y", 8.0}, logsf{"logsf_in_y", 4.0};
+  for (const double p : {0.5, 0.75, 0.9, 0.99, 0.999, 0.999999, 1.0 - 1e-9}) {
+    const double eps = -std::log(p);
+    for (const double y : {0.5, 1.0, 2.0, 3.0, 3.9}) {
+      const double below = std::floor(y / eps - 1.0);  // the last k with eps (k + 1) <= y, or about
+      for (const double k : {below - 1.0, below, below + 1.0, below + 2.0}) {
+        if (k < 1.0 || k > static_cast<double>(top)) {
+          continue;
+        }
+        const auto kk = static_cast<unsigned>(k);
+        cdf.see(error_of(qor_ran_logarithmic_cdf(kk, p), qor::testing::ref_cdf(kk, p)), p, kk);
+        sf.see(error_of(qor_ran_logarithmic_sf(kk, p), qor::testing::ref_sf(kk, p)), p, kk);
+        logsf.see(error_of(qor_ran_logarithmic_logsf(kk, p), qor::testing::ref_logsf(kk, p)), p, kk);
+      }
+    }
+  }
+  for (const auto* w : {&cdf, &sf, &logsf}) {
+    w->record();
+  }
+}
+
 TEST(LogarithmicFunctions, FarTails) {
   struct far_case {
     unsigned k;
@@ -147,7 +219,12 @@ TEST(LogarithmicFunctions, MomentsEntropyAndFitWithinTheirBounds) {
       fit.see(error_of(qor_ran_logarithmic_fit(m), qor::testing::ref_fit(m)), m, 0);
     }
   }
-  for (const double m : {1.0 + 0x1p-52, 1.5, 2.0, 10.0, 1e6, 1e14, 2e14, 1e15}) {
+  // The fit's boundaries: its series of phi below t = 1/16, that is below
+  // the mean 1.0319113426857510 (1.015 to 1.03 need all fourteen terms), its
+  // start's switch at mean 1.5, and the mean 1e15 beyond which p is 1.
+  for (const double m : {1.0 + 0x1p-52, 1.001, 1.015, 1.02, 1.03, 0x1.082b577d34ed7p+0, 0x1.082b577d34ed9p+0,
+                         1.035, 1.4999999999999998, 1.5, 2.0, 10.0, 1e6, 1e14, 2e14, 9.999999999999998e14,
+                         1e15}) {
     fit.see(error_of(qor_ran_logarithmic_fit(m), qor::testing::ref_fit(m)), m, 0);
   }
   for (const auto* w : {&mean, &variance, &skewness, &kurtosis, &entropy, &fit}) {
@@ -461,12 +538,14 @@ TYPED_TEST(LogarithmicFreeFunctions, AgreeWithTheCFunctions) {
   }
 }
 
-// Beyond unsigned int: k of 64 bits, where only p very near 1 leaves mass.
+// Beyond unsigned int: k of 64 bits, where only p very near 1 leaves mass;
+// on both sides of 2^53, from where the tails run in long double.
 TEST(LogarithmicFreeFunctions64, KBeyondUnsignedInt) {
   const double p = 1.0 - 1e-15;
   const qor::logarithmic_distribution<std::uint64_t> d(p);
   for (const std::uint64_t k :
-       {std::uint64_t{1} << 33, std::uint64_t{1} << 45, std::uint64_t{1} << 52, std::uint64_t{1} << 60}) {
+       {std::uint64_t{1} << 33, std::uint64_t{1} << 45, std::uint64_t{1} << 52, (std::uint64_t{1} << 53) - 2,
+        (std::uint64_t{1} << 53) - 1, std::uint64_t{1} << 53, std::uint64_t{1} << 60}) {
     EXPECT_LE(error_of(sf(d, k), qor::testing::ref_sf(k, p)), 8.0) << k;
     EXPECT_LE(error_of(cdf(d, k), qor::testing::ref_cdf(k, p)), 8.0) << k;
     EXPECT_LE(error_of(logsf(d, k), qor::testing::ref_logsf(k, p)), 4.0) << k;

@@ -321,11 +321,18 @@ inline real log_positive(real y) noexcept {
 // (the upper tail, its logarithm below -1, the cdf as 1 - P(X > k) < 1/2)
 // carries the error of Phi unamplified into a double, so this costs at most
 // half an ulp there, and a fifth of the time of the long double exp.
+//
+// Below y = 2^-5, where e^y rounds to within 2^-53 of 1 and the double exp
+// would leave half an ulp of the result to its rounding, 1 + expm1(hi)
+// carries it to 2^-58: near p = 1, where P(X > k) is near 1/2 at tiny y,
+// log P(X > k) is formed from Phi in double and would pass that half ulp
+// on doubled (2.7 ulps at k = 1352552, p = 1 - 5 2^-53).
 template <class T>
 T exp_carried(T y) noexcept {
   if constexpr (std::numeric_limits<T>::digits > std::numeric_limits<double>::digits) {
     const auto hi = static_cast<double>(y);
-    return static_cast<T>(std::exp(hi)) * (T(1) + (y - static_cast<T>(hi)));
+    const T e = std::fabs(hi) < 0x1p-5 ? T(1) + static_cast<T>(std::expm1(hi)) : static_cast<T>(std::exp(hi));
+    return e * (T(1) + (y - static_cast<T>(hi)));
   } else {
     return std::exp(y);
   }
@@ -704,14 +711,20 @@ inline real cdf(real k, double p) noexcept {
 
 // log P(X > k) = -eps (k + 1) + log(Phi / L).
 // - Below k = 2^53, with eps, L and the logarithm in double: where the
-//   result is at most -1 their errors, about 2^-53 of each term, stay
-//   within two ulps of it (the terms cancel by at most (k + 1) / k, at
-//   small p).
-// - Where P(X > k) > 3/8, which needs p >= 1/2 with k < 16 or y = eps (k + 1)
-//   <= 1, where the cdf sums its head: log1p(-P(X <= k)), whose error is the
-//   cdf's relative error times at most 1.7.  Below k = 16 the head is cheap
-//   and decides; above, the first terms of E1(y) / L tell in advance.
+//   result is at most -1/2 their errors, about 2^-54 absolutely for L and
+//   the logarithm and 2^-54 y for eps y, stay within an ulp and a half of
+//   it, the ulp of [1/2, 1) being 2^-53 (the terms cancel by at most
+//   (k + 1) / k, at small p).
+// - Where P(X > k) > e^-1/2, which needs p >= 1/2 with k < 16 or y = eps (k + 1)
+//   < 1, where the cdf sums its head: log1p(-P(X <= k)), whose error is the
+//   cdf's relative error times (1 - P) / (P |log P|), at most 1.3, and in
+//   ulps of the result the cdf's ulps over P, at most 1.65.  Taken from
+//   P = 1/e on, it would be e times the cdf's ulps, 3.5 ulps where the cdf
+//   is off by one (k = 421388970, p = 1 - 82 2^-53), against an ulp and a
+//   half for the double route there.  Below k = 16 the head is cheap and
+//   decides; above, the first terms of E1(y) / L tell in advance.
 // - For 64-bit k and for p below 2^-1000, all in long double.
+constexpr real one_minus_root_e = 0xc.974d039069f6018p-5L;  // 1 - e^-1/2, where log P(X > k) = -1/2
 inline real logsf(real k, double p) noexcept {
   const real P = static_cast<real>(p);
   if (k < 2.0L) {
@@ -726,22 +739,26 @@ inline real logsf(real k, double p) noexcept {
   }
   const double eps = minus_log(p);
   const double L = log_reciprocal_complement(p);
+  // For p >= 1/2, L = -log(1 - p) with 1 - p exact, from the reduced
+  // logarithm to 2^-58: L in double would pass its relative rounding,
+  // up to 2^-53 just above L = 32, into the result where that is near -1/2.
+  const real L_exact = p >= 0.5 ? -log_reduced(static_cast<real>(1.0 - p)) : static_cast<real>(L);
   if (p >= 0.5) {
     const double y = eps * static_cast<double>(a);
     if (k < 16.0L ||
-        (y <= 1.0 && -static_cast<double>(euler_gamma) - std::log(y) + y * (1.0 - 0.25 * y) > 0.4 * L)) {
+        (y <= 1.0 && -static_cast<double>(euler_gamma) - std::log(y) + y * (1.0 - 0.25 * y) > 0.6 * L)) {
       const real c = cdf(k, p);
-      if (c < 0.625L) {
+      if (c < one_minus_root_e) {
         return std::log1p(-c);
       }
     }
   }
   // log q = log(hi) + (q - hi) / hi to 2^-100, hi = q rounded to double.
-  const real q = scaled_tail(a, P, static_cast<real>(eps)).phi / static_cast<real>(L);
+  const real q = scaled_tail(a, P, static_cast<real>(eps)).phi / L_exact;
   const auto hi = static_cast<double>(q);
   const real estimate = -static_cast<real>(eps) * a + static_cast<real>(std::log(hi)) +
                         (q - static_cast<real>(hi)) / static_cast<real>(hi);
-  return estimate <= -1.0L ? estimate : std::log1p(-cdf(k, p));
+  return estimate <= -0.5L ? estimate : std::log1p(-cdf(k, p));
 }
 
 // log P(k) = (k - 1) log p - log k - log(L / p): three terms of one sign,

@@ -74,15 +74,18 @@ template <class IntType, class NonzeroUniform>
 inline IntType logarithmic_kemp(double p, double c, NonzeroUniform&& nonzero_uniform) {
   // Written as one exit with the first test negated: compilers then keep the
   // result-1 path, the most frequent for small p, in the straight line.
+  // The comparisons are quiet (ucomisd, as fast as the ordered form): a NaN
+  // p, and the NaN q it leads to, decide the same branches and raise no
+  // FE_INVALID, as the probability function raises none.
   IntType k = 1;
   const double v = nonzero_uniform();
-  if (!(v >= p)) {
+  if (!std::isgreaterequal(v, p)) {
     const double u = nonzero_uniform();
     const double q = 1.0 - std::exp(c * u);
-    if (v <= q * q) {
+    if (std::islessequal(v, q * q)) {
       const double sum = std::log(v) / std::log(q) + 1.0;
       k = saturating_variate<IntType>(sum);
-    } else if (v <= q) {
+    } else if (std::islessequal(v, q)) {
       k = 2;
     }
   }

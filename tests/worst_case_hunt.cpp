@@ -1,0 +1,323 @@
+// The worst errors of the distribution's functions, hunted: from every
+// route boundary of the implementation (in p, in k, in y = eps (k + 1), in
+// the level of the upper tail where logsf changes its way, in the fit's
+// mean), a hill-climb on the error against the quad-precision references of
+// support/logarithmic_reference.hpp, plus random starts across the range.
+// It prints the worst error of each function, with its argument in hex, to
+// be checked against the bounds and kept as regression rows in the tests.
+//
+//   qor_worst_case_hunt [steps per climb, default 100] [seed, default 1] [threads, default 8] [function]
+//
+// With a function's name, only that function is hunted.
+//
+// Not a test: the references near p = 1 are quadratures of about a
+// thousand quad-precision exponentials, and a full run takes minutes.
+#include <algorithm>
+#include <atomic>
+#include <cinttypes>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "qor/logarithmic_distribution.hpp"
+#include "qor_randist.h"
+#include "support/logarithmic_reference.hpp"
+
+namespace {
+
+using qor::testing::quad;
+using dist = qor::logarithmic_distribution<std::uint64_t>;
+
+// The tests' measure: ulps of the exact value, or 1e-300 absolutely below it.
+double error_of(double x, quad exact) {
+  if (fabsq(exact) < static_cast<quad>(1e-300)) {
+    return fabsq(static_cast<quad>(x) - exact) <= static_cast<quad>(1e-300)
+               ? 0.0
+               : std::numeric_limits<double>::infinity();
+  }
+  return qor::testing::ulps_from(x, exact);
+}
+
+struct point {
+  std::uint64_t k;
+  double p;  // the mean, for the fit
+};
+
+struct function {
+  const char* name;
+  double bound;
+  bool of_k;  // a function of k and p, else of p (or of the mean)
+  double (*error)(point);
+  double worst = -1.0;
+  point at{};
+};
+
+double logpdf_error(point x) { return error_of(logpdf(dist(x.p), x.k), qor::testing::ref_logpdf(x.k, x.p)); }
+double cdf_error(point x) { return error_of(cdf(dist(x.p), x.k), qor::testing::ref_cdf(x.k, x.p)); }
+double sf_error(point x) { return error_of(sf(dist(x.p), x.k), qor::testing::ref_sf(x.k, x.p)); }
+double logsf_error(point x) { return error_of(logsf(dist(x.p), x.k), qor::testing::ref_logsf(x.k, x.p)); }
+double mean_error(point x) {
+  return error_of(qor_ran_logarithmic_mean(x.p), qor::testing::ref_moments_of(x.p).mean);
+}
+double variance_error(point x) {
+  return error_of(qor_ran_logarithmic_variance(x.p), qor::testing::ref_moments_of(x.p).variance);
+}
+double skewness_error(point x) {
+  return error_of(qor_ran_logarithmic_skewness(x.p), qor::testing::ref_moments_of(x.p).skewness);
+}
+double kurtosis_error(point x) {
+  return error_of(qor_ran_logarithmic_kurtosis_excess(x.p), qor::testing::ref_moments_of(x.p).kurtosis_excess);
+}
+double entropy_error(point x) { return error_of(qor_ran_logarithmic_entropy(x.p), qor::testing::ref_entropy(x.p)); }
+double fit_error(point x) { return error_of(qor_ran_logarithmic_fit(x.p), qor::testing::ref_fit(x.p)); }
+
+constexpr std::uint64_t k_max = std::uint64_t{1} << 60;
+
+// A neighbour of x: p moved by a random share 2^-u of the smaller of p and
+// 1 - p (u up to 60, so from coarse moves down to single ulps), or by a few
+// ulps; k moved by a random share of itself or by a few units.
+point neighbour(point x, bool of_k, bool is_mean, std::mt19937_64& g) {
+  std::uniform_int_distribution<int> coin(0, 3);
+  std::uniform_int_distribution<int> share(1, 60);
+  std::uniform_int_distribution<int> few(-4, 4);
+  const int what = coin(g);
+  if (of_k && what >= 2) {
+    auto k = static_cast<double>(x.k);
+    if (what == 2) {
+      const double s = std::ldexp(k, -share(g));
+      k += (coin(g) % 2 == 0 ? s : -s);
+    } else {
+      k += few(g);
+    }
+    k = std::round(k);
+    x.k = k < 1.0 ? 1 : (k > static_cast<double>(k_max) ? k_max : static_cast<std::uint64_t>(k));
+    return x;
+  }
+  double p = x.p;
+  if (what % 2 == 0) {
+    const double room = is_mean ? p - 1.0 : std::min(p, 1.0 - p);
+    const double s = std::ldexp(room, -share(g));
+    p += (coin(g) % 2 == 0 ? s : -s);
+  } else {
+    const int n = few(g);
+    for (int i = 0; i < std::abs(n); ++i) {
+      p = std::nextafter(p, n > 0 ? 2.0 : 0.0);
+    }
+  }
+  if (is_mean) {
+    x.p = p > 1.0 && p < 1e15 ? p : x.p;
+  } else {
+    x.p = p > 0.0 && p < 1.0 ? p : x.p;
+  }
+  return x;
+}
+
+struct climbed {
+  double error;
+  point at;
+};
+climbed climb(const function& f, point start, int steps, std::mt19937_64& g) {
+  const bool is_mean = f.error == fit_error;
+  point x = start;
+  double e = f.error(x);
+  for (int i = 0; i < steps; ++i) {
+    const point y = neighbour(x, f.of_k, is_mean, g);
+    const double ey = f.error(y);
+    if (ey >= e) {
+      x = y;
+      e = ey;
+    }
+  }
+  return {e, x};
+}
+
+// A climb to run: which function, from where.
+struct start {
+  std::size_t function;
+  point from;
+};
+
+// p and its neighbours a few ulps either side.
+void around(std::vector<double>& ps, double p) {
+  double below = p;
+  double above = p;
+  ps.push_back(p);
+  for (int i = 0; i < 1; ++i) {
+    below = std::nextafter(below, 0.0);
+    above = std::nextafter(above, 1.0);
+    if (below > 0.0) {
+      ps.push_back(below);
+    }
+    if (above < 1.0) {
+      ps.push_back(above);
+    }
+  }
+}
+
+// The smallest k with P(X > k) <= level, by bisection on the library's sf:
+// a place to start from, which the climb then leaves as it likes.
+std::uint64_t k_at_level(double p, double level) {
+  const dist d(p);
+  std::uint64_t below = 0;
+  std::uint64_t above = k_max;
+  if (sf(d, 1) <= level || sf(d, k_max) > level) {
+    return 0;
+  }
+  while (above - below > 1) {
+    const std::uint64_t middle = below + (above - below) / 2;
+    (sf(d, middle) <= level ? above : below) = middle;
+  }
+  return above;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int steps = argc > 1 ? std::atoi(argv[1]) : 100;
+  const std::uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
+  const int threads = argc > 3 ? std::atoi(argv[3]) : 8;
+  std::mt19937_64 g(seed);
+  std::vector<start> starts;
+
+  std::vector<function> functions = {
+      {"logpdf", 4.0, true, logpdf_error},     {"cdf", 8.0, true, cdf_error},
+      {"sf", 8.0, true, sf_error},             {"logsf", 4.0, true, logsf_error},
+      {"mean", 4.0, false, mean_error},        {"variance", 4.0, false, variance_error},
+      {"skewness", 8.0, false, skewness_error}, {"kurtosis_excess", 8.0, false, kurtosis_error},
+      {"entropy", 8.0, false, entropy_error},  {"fit", 4.0, false, fit_error},
+  };
+
+  // The boundaries in p: the long double tail below 2^-1000, the series of
+  // L - p below 1/16, the direct sums below 1/2, the entropy's series of
+  // E_s up to y = 16 eps = 6, the binades of eps that choose the degrees at
+  // 16, and p near 1 and near 0 where the cancellations grow.
+  std::vector<double> ps;
+  for (const double p : {0x1p-1074, 0x1p-1000, 1e-300, 0x1p-60, 0x1p-25, 1e-10, 1e-5, 0.01, 0.0625, 0.1, 0.3,
+                         0.5, std::exp(-0.375), std::exp(-0.25), std::exp(-0.125), 0.7, 0.75, 0.85, 0.9, 0.99,
+                         0.999, 0.999999, 1.0 - 1e-9, 1.0 - 1e-12, 1.0 - 0x1p-46, 1.0 - 0x1p-52, 1.0 - 0x1p-53}) {
+    around(ps, p);
+  }
+  // Random starts: log-uniform p near 0 and near 1.
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int i = 0; i < 20; ++i) {
+    ps.push_back(std::exp2(-1074.0 * unit(g) * unit(g)));
+    ps.push_back(1.0 - std::exp2(-1.0 - 52.0 * unit(g)));
+  }
+
+  // Functions of p.
+  for (std::size_t i = 0; i < functions.size(); ++i) {
+    if (functions[i].of_k || functions[i].error == fit_error) {
+      continue;
+    }
+    for (const double p : ps) {
+      starts.push_back({i, {0, p}});
+    }
+  }
+
+  // The fit: its series below t = 1/16 (mean 1.0322), its start's switch at
+  // mean 1.5, means near 1 and the largest, and the means of the ps.
+  {
+    std::vector<double> means = {1.0 + 0x1p-52, 1.0 + 1e-9, 1.001, 1.015, 1.03, 1.0322, 1.035, 1.5, 2.0,
+                                 10.0, 1e6, 1e14, 4.8e14, 9.99e14};
+    for (const double p : ps) {
+      const double m = qor_ran_logarithmic_mean(p);
+      if (m > 1.0 && m < 1e15) {
+        means.push_back(m);
+      }
+    }
+    for (const double m : means) {
+      starts.push_back({functions.size() - 1, {0, m}});
+    }
+  }
+
+  // Functions of k and p: for each p the boundaries in k (2, 16, 2^32, 2^53)
+  // and the k where y = eps (k + 1) crosses 1 (the cdf's head) and 2 (E1's
+  // series), where P(X > k) crosses the levels at which logsf changes its
+  // way (3/8, 1/e, e^-1/2, 0.6), and random k.
+  for (const double p : ps) {
+    const double eps = -std::log(p);
+    std::vector<std::uint64_t> ks = {1, 2, 3, 15, 16, 17, 1000, 4294967295U, std::uint64_t{1} << 53};
+    for (const double y : {1.0, 2.0, 4.0, 6.0}) {
+      const double k = y / eps - 1.0;
+      if (k >= 1.0 && k < static_cast<double>(k_max)) {
+        ks.push_back(static_cast<std::uint64_t>(k));
+      }
+    }
+    for (const double level : {0.375, 1.0 / M_E, std::exp(-0.5), 0.6, 0.05}) {
+      if (const std::uint64_t k = k_at_level(p, level)) {
+        ks.push_back(k);
+        ks.push_back(k - 1);
+      }
+    }
+    ks.push_back(1 + static_cast<std::uint64_t>(std::exp2(32.0 * unit(g))));
+    for (const std::uint64_t k : ks) {
+      for (std::size_t i = 0; i < functions.size(); ++i) {
+        if (functions[i].of_k) {
+          starts.push_back({i, {k, p}});
+        }
+      }
+    }
+  }
+
+  // And the worst points found by earlier hunts, for every function of k.
+  for (const point x : {point{421388970, 0x1.fffffffffffaep-1}, point{24371390, 0x1.fffffd804a0bep-1}}) {
+    for (std::size_t i = 0; i < functions.size(); ++i) {
+      if (functions[i].of_k) {
+        starts.push_back({i, x});
+      }
+    }
+  }
+
+  if (argc > 4) {
+    const std::string only = argv[4];
+    starts.erase(std::remove_if(starts.begin(), starts.end(),
+                                [&](const start& x) { return functions[x.function].name != only; }),
+                 starts.end());
+  }
+
+  // The climbs in parallel, each with a generator of its own, so that the
+  // result does not depend on the number of threads.
+  std::atomic<std::size_t> next{0};
+  std::mutex merge;
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t) {
+    pool.emplace_back([&] {
+      for (std::size_t i = next++; i < starts.size(); i = next++) {
+        std::mt19937_64 own(seed * 1000003U + i);
+        function& f = functions[starts[i].function];
+        const climbed c = climb(f, starts[i].from, steps, own);
+        const std::lock_guard<std::mutex> lock(merge);
+        if (c.error > f.worst) {
+          f.worst = c.error;
+          f.at = c.at;
+        }
+      }
+    });
+  }
+  for (auto& t : pool) {
+    t.join();
+  }
+
+  int over = 0;
+  for (const auto& f : functions) {
+    if (f.worst < 0.0) {
+      continue;
+    }
+    if (f.of_k) {
+      std::printf("%-16s %6.2f ulps (bound %g) at k = %" PRIu64 ", p = %a\n", f.name, f.worst, f.bound, f.at.k,
+                  f.at.p);
+    } else {
+      std::printf("%-16s %6.2f ulps (bound %g) at %s = %a\n", f.name, f.worst, f.bound,
+                  f.error == fit_error ? "mean" : "p", f.at.p);
+    }
+    over += f.worst > f.bound ? 1 : 0;
+  }
+  return over == 0 ? 0 : 1;
+}
