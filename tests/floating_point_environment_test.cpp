@@ -41,7 +41,16 @@ const exported_function exported[] = {
        qor::testing::scripted_rng rng({0.2, 0.5});
        sink_unsigned = qor_ran_logarithmic(rng.handle(), a.p);
      }},
+    {"qor_ran_logarithmic_fill",
+     [](const arguments& a) {
+       qor::testing::scripted_rng rng({0.2, 0.5});
+       unsigned out[1] = {0};
+       qor_ran_logarithmic_fill(rng.handle(), a.p, 1, out);
+       sink_unsigned = out[0];
+     }},
     {"qor_ran_logarithmic_pdf", [](const arguments& a) { sink_double = qor_ran_logarithmic_pdf(a.k, a.p); }},
+    {"qor_ran_logarithmic_pdf_accurate",
+     [](const arguments& a) { sink_double = qor_ran_logarithmic_pdf_accurate(a.k, a.p); }},
     {"qor_ran_logarithmic_logpdf", [](const arguments& a) { sink_double = qor_ran_logarithmic_logpdf(a.k, a.p); }},
     {"qor_ran_logarithmic_cdf", [](const arguments& a) { sink_double = qor_ran_logarithmic_cdf(a.k, a.p); }},
     {"qor_ran_logarithmic_sf", [](const arguments& a) { sink_double = qor_ran_logarithmic_sf(a.k, a.p); }},

@@ -117,15 +117,17 @@ TEST(LogarithmicFunctions, TailsAndLogProbabilityWithinTheirBounds) {
   }
 }
 
-// log P(X > k) is evaluated one way where it is at most -1 and from the
-// cdf where P(X > k) exceeds 3/8 or about 0.4; its error peaks where the
-// ways meet, and either way taken on the other's side (0.05, 0.9) would
-// pass the bound.  The k where P(X > k) crosses each level, found on the
-// reference, and the k beside it.
+// log P(X > k) is evaluated one way where it is at most -1/2 and from the
+// cdf where P(X > k) exceeds e^-1/2, with a cheap guess of about 0.6
+// deciding which to try first; its error peaks where the ways meet, and
+// either way taken on the other's side (0.05, 0.9) would pass the bound.
+// The k where P(X > k) crosses each level (1/e, where the ways met before,
+// among them), found on the reference, and the k beside it.
 TEST(LogarithmicFunctions, LogSurvivalWhereItsWaysMeet) {
   worst_error logsf{"logsf_where_ways_meet", 4.0};
   for (const double p : {0.5, 0.7, 0.9, 0.999, 0.999999, 1.0 - 1e-9, 1.0 - 1e-12, 1.0 - 0x1p-52}) {
-    for (const double level : {0.05, 0.3, 0.375, 1.0 / 2.718281828459045, 0.4, 0.45, 0.9}) {
+    for (const double level : {0.05, 0.3, 0.375, 1.0 / 2.718281828459045, 0.4, 0.45, 0.6, 0.6065306597126334,
+                               0.9}) {
       // The smallest k >= 1 with P(X > k) <= level, by bisection.
       std::uint64_t below = 0;
       std::uint64_t above = top;
@@ -171,6 +173,72 @@ TEST(LogarithmicFunctions, TailsOnBothSidesOfTheirRoutesInY) {
   }
   for (const auto* w : {&cdf, &sf, &logsf}) {
     w->record();
+  }
+}
+
+// The worst points found by the hunt (worst_case_hunt.cpp: hill-climbs on
+// the error from every route boundary), kept so that a change of the
+// numerics that brings them back past their bounds is seen.  Among them
+// the two that passed the measured worst before: logsf 3.51 ulps where it
+// took log1p(-cdf) just above P(X > k) = 1/e, and sf 3.09.
+TEST(LogarithmicFunctions, WorstCasesFoundByTheHunt) {
+  using dist = qor::logarithmic_distribution<std::uint64_t>;
+  struct tail_case {
+    const char* function;
+    std::uint64_t k;
+    double p;
+  };
+  const tail_case cases[] = {
+      {"logsf", 421388970, 0x1.fffffffffffaep-1},
+      {"sf", 24371390, 0x1.fffffd804a0bep-1},
+      {"logsf", 56, 0x1.ffa7fb9a9ce12p-1},
+      {"logsf", 512589, 0x1.ffffffffffffbp-1},
+      {"logsf", 1352552, 0x1.ffffffffffffbp-1},
+      {"cdf", 1330475381852870, 0x1.ffffffffffffep-1},
+      {"cdf", 4503324734784376, 0x1.ffffffffffffep-1},
+      {"logpdf", 1, 0x1.003fffffff7fcp-4},
+  };
+  for (const auto& c : cases) {
+    const dist d(c.p);
+    const std::string f = c.function;
+    const double x = f == "logpdf" ? logpdf(d, c.k) : f == "cdf" ? cdf(d, c.k) : f == "sf" ? sf(d, c.k) : logsf(d, c.k);
+    const quad exact = f == "logpdf" ? qor::testing::ref_logpdf(c.k, c.p)
+                       : f == "cdf"  ? qor::testing::ref_cdf(c.k, c.p)
+                       : f == "sf"   ? qor::testing::ref_sf(c.k, c.p)
+                                     : qor::testing::ref_logsf(c.k, c.p);
+    const double bound = f == "cdf" || f == "sf" ? 8.0 : 4.0;
+    EXPECT_LE(error_of(x, exact), bound) << f << " k=" << c.k << " p=" << std::hexfloat << c.p;
+  }
+  struct p_case {
+    const char* function;
+    double p;  // the mean, for the fit
+  };
+  const p_case of_p[] = {
+      {"mean", 0x1.3d3abcd994522p-12},     {"variance", 0x1.999999999ap-4},
+      {"skewness", 0x1.0000008000103p-4},  {"kurtosis_excess", 0x1.0008007c03e02p-4},
+      {"entropy", 0x1.7fff4bf57a053p-25},  {"fit", 0x1.087109821a8ffp+0},
+      {"fit", 0x1.0ca98e497e33ap+0},
+  };
+  for (const auto& c : of_p) {
+    const std::string f = c.function;
+    if (f == "fit") {
+      EXPECT_LE(error_of(qor_ran_logarithmic_fit(c.p), qor::testing::ref_fit(c.p)), 4.0) << std::hexfloat << c.p;
+      continue;
+    }
+    if (f == "entropy") {
+      EXPECT_LE(error_of(qor_ran_logarithmic_entropy(c.p), qor::testing::ref_entropy(c.p)), 8.0) << std::hexfloat << c.p;
+      continue;
+    }
+    const auto exact = qor::testing::ref_moments_of(c.p);
+    const double x = f == "mean"       ? qor_ran_logarithmic_mean(c.p)
+                     : f == "variance" ? qor_ran_logarithmic_variance(c.p)
+                     : f == "skewness" ? qor_ran_logarithmic_skewness(c.p)
+                                       : qor_ran_logarithmic_kurtosis_excess(c.p);
+    const quad e = f == "mean"       ? exact.mean
+                   : f == "variance" ? exact.variance
+                   : f == "skewness" ? exact.skewness
+                                     : exact.kurtosis_excess;
+    EXPECT_LE(error_of(x, e), f == "mean" || f == "variance" ? 4.0 : 8.0) << f << " p=" << std::hexfloat << c.p;
   }
 }
 
