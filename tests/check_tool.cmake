@@ -163,8 +163,15 @@ expect_run(sample_for_fit 0 "" "^$" sample 0.99 --count 100000 --seed 7)
 file(WRITE ${WORK_DIR}/sample.txt "${last_output}")
 # n and the sum by name, p to the digits that read back, 1 - p beside it
 # above 0.99, the likelihood-ratio interval, the verdict at 0.05.
-expect_run(fit 0 "^n = 100000 observations \\(species\\), sum of values = 2151156 \\(individuals\\), mean 21\\.51156\np = 0\\.9900081967172685 ± 7\\.62e-05, 1 - p = 0\\.0099918032827315[0-9]*\n95% likelihood-ratio interval: p in \\[0\\.98985[0-9]*, 0\\.99015[0-9]*\\], 1 - p in \\[0\\.00984[0-9]*, 0\\.01014[0-9]*\\]\nFisher's alpha = 21710\\.8[0-9]* ± 35\\.9, 95% interval \\[2164[0-9.]*, 2178[0-9.]*\\]\nlog-likelihood -366399\\.83281726[0-9]*\n\n.*# observed, \\| expected\n.*chi-square [0-9.]+ on 28 degrees of freedom\n(not )?consistent with P\\(k\\) at level 0\\.05: "
+expect_run(fit 0 "^n = 100000 observations \\(species\\), sum of values = 2151156 \\(individuals\\), mean 21\\.51156\np = 0\\.9900081967172685 ± 7\\.62e-05, 1 - p = 0\\.0099918032827315[0-9]*\n95% likelihood-ratio interval: p in \\[0\\.98985[0-9]*, 0\\.99015[0-9]*\\], 1 - p in \\[0\\.00984[0-9]*, 0\\.01014[0-9]*\\]\nFisher's alpha = 21710\\.8[0-9]* ± 35\\.9, 95% interval \\[2164[0-9.]*, 2178[0-9.]*\\]\nlog-likelihood -366399\\.83281726[0-9]*\n\n.*# observed, \\| expected\n.*\n +>=122 [^\n]*\n\nchi-square [0-9.]+ on 19 degrees of freedom\n(not )?consistent with P\\(k\\) at level 0\\.05: "
            "^$" fit ${WORK_DIR}/sample.txt)
+# The bins of `check`, cut at the fitted law's quantiles, see the far tail:
+# at p = 1 - 10^-12 the last bin starts beyond 10^11, where values are
+# counted in buckets of 2^-9 of their size.
+expect_run(sample_far_tail 0 "" "^$" sample 0.999999999999 --count 100000 --seed 5)
+file(WRITE ${WORK_DIR}/far_tail.txt "${last_output}")
+expect_run(fit_far_tail 0 "\n *[0-9]+-[0-9]+ [^\n]*\n +>=[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]+ [^\n]*\n\nchi-square [0-9.]+ on 28 degrees of freedom\nconsistent with P\\(k\\) at level 0\\.05"
+           "^$" fit ${WORK_DIR}/far_tail.txt)
 file(WRITE ${WORK_DIR}/counts.txt "1 50\n2 20\n\n3 10\n10 3\n")
 expect_run(fit_counts 0 "^n = 83 observations \\(species\\), sum of values = 150 \\(individuals\\), mean 1\\.80722891566265" "^$"
            fit --counts ${WORK_DIR}/counts.txt)

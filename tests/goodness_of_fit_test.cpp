@@ -189,4 +189,76 @@ TEST(LogarithmicBinsByQuantiles, SeeTheFarTail) {
   EXPECT_GT(head_and_tail.p_value(), 1e-6) << "chi-square " << head_and_tail.chi_square();
 }
 
+// The histogram's buckets: single k below 2^10, then 512 per binade.  On
+// both sides of 2^10 and of binade edges up to 2^64 - 1, each k lies in
+// its bucket, buckets tile the values, and the counts come back at their
+// buckets' first k.
+TEST(ValueHistogram, BucketsTileTheValues) {
+  using qor::tools::value_histogram;
+  struct bucket_case {
+    std::uint64_t k;
+    std::uint64_t last;
+  };
+  const bucket_case cases[] = {
+      {1, 1},
+      {1023, 1023},
+      {1024, 1025},  // width 2 in [2^10, 2^11)
+      {1025, 1025},
+      {2047, 2047},
+      {2048, 2051},  // width 4 in [2^11, 2^12)
+      {(std::uint64_t{1} << 40) + 5, (std::uint64_t{1} << 40) + (std::uint64_t{1} << 31) - 1},
+      {(std::uint64_t{1} << 63) - 1, (std::uint64_t{1} << 63) - 1},
+      {std::uint64_t{1} << 63, (std::uint64_t{1} << 63) + (std::uint64_t{1} << 54) - 1},
+      {UINT64_MAX, UINT64_MAX},
+  };
+  value_histogram h;
+  for (const auto& c : cases) {
+    EXPECT_EQ(value_histogram::last_of_bucket(c.k), c.last) << c.k;
+    EXPECT_EQ(value_histogram::last_of_bucket(c.last), c.last) << c.k;
+    if (c.last != UINT64_MAX) {
+      // The next bucket starts right after.
+      EXPECT_GE(value_histogram::last_of_bucket(c.last + 1), c.last + 1) << c.k;
+    }
+    h.add(c.k, 3);
+  }
+  std::uint64_t seen = 0;
+  std::uint64_t previous = 0;
+  h.for_each([&](std::uint64_t first, std::uint64_t count) {
+    EXPECT_GT(first, previous);
+    EXPECT_EQ(value_histogram::last_of_bucket(first - 1) + 1, first) << first;
+    previous = first;
+    seen += count;
+  });
+  EXPECT_EQ(seen, 3 * (sizeof cases / sizeof cases[0]));
+}
+
+// Quantile bins whose edges move to bucket ends keep their runs and
+// probabilities consistent: every edge is a bucket's end, and the draws
+// added bucket by bucket fall where they would one by one.
+TEST(LogarithmicBinsByQuantiles, EdgesAtBucketEnds) {
+  using qor::tools::value_histogram;
+  const double p = 0.999999999999;
+  const std::uint64_t draws = 200000;
+  auto one_by_one = logarithmic_bins::by_quantiles(p, draws, 5.0, 30, &value_histogram::last_of_bucket);
+  auto by_bucket = logarithmic_bins::by_quantiles(p, draws, 5.0, 30, &value_histogram::last_of_bucket);
+  const auto& b = one_by_one.bins();
+  ASSERT_GT(b.size(), 20U);
+  for (std::size_t i = 0; i + 1 < b.size(); ++i) {
+    EXPECT_EQ(value_histogram::last_of_bucket(b[i].last_k), b[i].last_k) << "bin " << i;
+  }
+  qor::logarithmic_distribution<std::uint64_t> d(p);
+  std::mt19937_64 engine(20261224);
+  value_histogram h;
+  for (std::uint64_t i = 0; i < draws; ++i) {
+    const std::uint64_t k = d(engine);
+    one_by_one.add(k);
+    h.add(k, 1);
+  }
+  h.for_each([&by_bucket](std::uint64_t k, std::uint64_t count) { by_bucket.add(k, count); });
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    EXPECT_EQ(by_bucket.bins()[i].observed, b[i].observed) << "bin " << i;
+  }
+  EXPECT_GT(one_by_one.p_value(), 1e-6);
+}
+
 }  // namespace

@@ -108,7 +108,8 @@ std::size_t bin_count(double n, double min_expected, std::size_t max_bins) {
 }  // namespace
 
 logarithmic_bins logarithmic_bins::by_quantiles(double p, std::uint64_t draws, double min_expected,
-                                                std::size_t max_bins) {
+                                                std::size_t max_bins,
+                                                std::uint64_t (*edge_at_or_after)(std::uint64_t)) {
   logarithmic_bins made(p, min_expected, empty_tag{});
   std::vector<fit_bin>& bins = made.bins_;
   const distribution d(p);
@@ -123,8 +124,11 @@ logarithmic_bins logarithmic_bins::by_quantiles(double p, std::uint64_t draws, d
   std::uint64_t first = 1;
   const double bd = static_cast<double>(b);
   for (std::size_t j = 1; j < b; ++j) {
-    const std::uint64_t edge = 2 * j <= b ? quantile(d, static_cast<double>(j) / bd)
-                                          : quantile_sf(d, static_cast<double>(b - j) / bd);
+    std::uint64_t edge = 2 * j <= b ? quantile(d, static_cast<double>(j) / bd)
+                                    : quantile_sf(d, static_cast<double>(b - j) / bd);
+    if (edge_at_or_after != nullptr && edge != distribution::max()) {
+      edge = edge_at_or_after(edge);
+    }
     if (edge == distribution::max()) {
       break;
     }
@@ -213,5 +217,41 @@ unsigned logarithmic_bins::degrees_of_freedom() const {
 }
 
 double logarithmic_bins::p_value() const { return chi_square_survival(chi_square(), degrees_of_freedom()); }
+
+std::size_t value_histogram::index(std::uint64_t k) {
+  if (k < (std::uint64_t{1} << exact_bits)) {
+    return static_cast<std::size_t>(k);
+  }
+  unsigned e = exact_bits;  // the binade of k: 2^e <= k < 2^(e+1)
+  while (e < 63 && (k >> (e + 1)) != 0) {
+    ++e;
+  }
+  const unsigned shift = e - bucket_bits;
+  const std::uint64_t within = (k >> shift) - (std::uint64_t{1} << bucket_bits);
+  return (std::size_t{1} << exact_bits) + (e - exact_bits) * (std::size_t{1} << bucket_bits) +
+         static_cast<std::size_t>(within);
+}
+
+std::uint64_t value_histogram::first_of(std::size_t i) {
+  if (i < (std::size_t{1} << exact_bits)) {
+    return i;
+  }
+  const std::size_t above = i - (std::size_t{1} << exact_bits);
+  const unsigned e = exact_bits + static_cast<unsigned>(above >> bucket_bits);
+  const std::uint64_t within = above & ((std::size_t{1} << bucket_bits) - 1);
+  return ((std::uint64_t{1} << bucket_bits) + within) << (e - bucket_bits);
+}
+
+std::uint64_t value_histogram::last_of_bucket(std::uint64_t k) {
+  if (k < (std::uint64_t{1} << exact_bits)) {
+    return k;
+  }
+  unsigned e = exact_bits;
+  while (e < 63 && (k >> (e + 1)) != 0) {
+    ++e;
+  }
+  const std::uint64_t width = std::uint64_t{1} << (e - bucket_bits);
+  return (k & ~(width - 1)) + (width - 1);
+}
 
 }  // namespace qor::tools

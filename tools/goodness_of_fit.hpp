@@ -15,6 +15,13 @@
 // bins' first k.  Used by `qor-logarithmic check` and by the statistical
 // tests.
 //
+// A caller that cannot keep every distinct value (fit reads any number of
+// them) counts them in a value_histogram and passes its bucket ends to
+// by_quantiles: each edge moves up to the end of its bucket, so that every
+// bucket falls in one bin, and each bin's probability is that of its own
+// run of k.  Below 2^10 a bucket is a single k, so the edges move only
+// where k is large, and then by less than 2^-9 of k.
+//
 // The constructor makes bins of single values k = 1, 2, ... while each
 // expects at least `min_expected` counts and leaves as much for the rest,
 // and then the tail as one bin: for a caller that has kept the counts of
@@ -44,8 +51,11 @@ class logarithmic_bins {
   // `draws` variates with parameter p (0 < p < 1), at most `max_bins` of
   // them.  Every k in 1 .. 2^64 - 1 falls in exactly one bin, k = 0 in the
   // first.
+  // With `edge_at_or_after`, each bin ends at edge_at_or_after(quantile)
+  // instead (a nondecreasing map with edge_at_or_after(k) >= k).
   static logarithmic_bins by_quantiles(double p, std::uint64_t draws, double min_expected = 5.0,
-                                       std::size_t max_bins = 1000);
+                                       std::size_t max_bins = 1000,
+                                       std::uint64_t (*edge_at_or_after)(std::uint64_t) = nullptr);
 
   // Single values of k and the tail, at most `max_bins` bins in all.
   logarithmic_bins(double p, std::uint64_t draws, double min_expected = 5.0, std::size_t max_bins = 1000);
@@ -81,6 +91,40 @@ class logarithmic_bins {
   double min_expected_;
   unsigned fitted_parameters_ = 0;
   std::vector<fit_bin> bins_;
+};
+
+// Counts of values k >= 1 in fixed memory (224 KiB): each k below 2^10 on
+// its own, and each binade [2^e, 2^(e+1)) above in 512 buckets of width
+// 2^(e-9).  Zero is not counted.
+class value_histogram {
+ public:
+  value_histogram() : counts_(buckets, 0) {}
+
+  // `count` more observations of k (k >= 1); the caller keeps the total
+  // below 2^64.
+  void add(std::uint64_t k, std::uint64_t count) { counts_[index(k)] += count; }
+
+  // The last k of the bucket that holds k.
+  static std::uint64_t last_of_bucket(std::uint64_t k);
+
+  // f(first k of the bucket, count) for every bucket that holds a count.
+  template <class F>
+  void for_each(F f) const {
+    for (std::size_t i = 1; i < buckets; ++i) {
+      if (counts_[i] != 0) {
+        f(first_of(i), counts_[i]);
+      }
+    }
+  }
+
+ private:
+  static constexpr unsigned exact_bits = 10;     // k < 2^10 on its own
+  static constexpr unsigned bucket_bits = 9;     // 2^9 buckets per binade above
+  static constexpr std::size_t buckets = (std::size_t{1} << exact_bits) + (64 - exact_bits) * (std::size_t{1} << bucket_bits);
+  static std::size_t index(std::uint64_t k);
+  static std::uint64_t first_of(std::size_t index);
+
+  std::vector<std::uint64_t> counts_;
 };
 
 // Upper tail Q(dof / 2, x / 2) of the chi-square distribution.

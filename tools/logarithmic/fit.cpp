@@ -166,8 +166,6 @@ std::string decimal(qor::uint128_words x) {
   return digits;
 }
 
-constexpr std::size_t counted_values = 64;  // more than the test's bins
-
 struct fit_command {
   std::string path;
   bool counts = false;
@@ -222,7 +220,7 @@ struct fit_command {
       }
     }
     qor::detail::logarithmic_sample_sums sums;
-    std::array<std::uint64_t, counted_values + 1> histogram{};  // the last counts every value beyond
+    qor::tools::value_histogram histogram;  // for the chi-square test's bins
     token_reader reader(in);
     const bool progress = isatty(STDERR_FILENO) == 1;
     std::string token;
@@ -247,7 +245,7 @@ struct fit_command {
         fail(at(where) + "the counts sum past 2^64 - 1 = 18446744073709551615 observations");
       }
       sums.add(value, times);
-      histogram[value < counted_values ? value : counted_values] += times;
+      histogram.add(value, times);
       observations += times;
       if (progress && (observations >> 24) != ((observations - times) >> 24)) {
         std::fprintf(stderr, "\rread %" PRIu64 " observations", observations);
@@ -331,8 +329,7 @@ struct fit_command {
   }
 
   // p's bounds to 10 digits, and those of 1 - p beside them where p is near 1.
-  int print(const qor::logarithmic_fit& f, std::uint64_t zeros,
-            const std::array<std::uint64_t, counted_values + 1>& histogram) const {
+  int print(const qor::logarithmic_fit& f, std::uint64_t zeros, const qor::tools::value_histogram& histogram) const {
     const bool near_one = f.p > 0.99;
     std::printf("n = %s (species), sum of values = %s (individuals), mean %s\n",
                 counted(f.count, "observation").c_str(), decimal(f.sum).c_str(), shortest(f.mean).c_str());
@@ -364,11 +361,12 @@ struct fit_command {
                   shortest(f.one_minus_p).c_str());
       return exit_ok;
     }
-    qor::tools::logarithmic_bins bins(f.p, f.count, 5.0, 30);
+    // The bins of `check`, cut at the fitted law's quantiles, less one
+    // degree of freedom for the fitted p.
+    auto bins = qor::tools::logarithmic_bins::by_quantiles(f.p, f.count, 5.0, 30,
+                                                            &qor::tools::value_histogram::last_of_bucket);
     bins.set_fitted_parameters(1);
-    for (std::size_t k = 1; k <= counted_values; ++k) {
-      bins.add(k, histogram[k]);
-    }
+    histogram.for_each([&bins](std::uint64_t k, std::uint64_t count) { bins.add(k, count); });
     return print_goodness_of_fit(bins, alpha, "observation");
   }
 };
