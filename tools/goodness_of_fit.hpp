@@ -24,9 +24,9 @@
 //
 // The constructor makes bins of single values k = 1, 2, ... while each
 // expects at least `min_expected` counts and leaves as much for the rest,
-// and then the tail as one bin: for a caller that has kept the counts of
-// small values only (`fit` keeps those below 64).  Near p = 1 that tail
-// holds most of the mass, and a test on these bins sees nothing of it.
+// and then the tail as one bin.  Near p = 1 that tail holds most of the
+// mass, and a test on these bins sees nothing of it: the statistical tests
+// keep it to show what the quantile bins see.
 #ifndef QOR_TOOLS_GOODNESS_OF_FIT_HPP
 #define QOR_TOOLS_GOODNESS_OF_FIT_HPP
 

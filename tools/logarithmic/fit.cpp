@@ -5,8 +5,8 @@
 //
 // The sample is read once, in constant memory: the fit needs only the
 // count, the exact sum and the sum of logarithms, and the test's bins (at
-// most 30, the tail included) only the counts of the values below 64 and of
-// the rest.  Nothing is printed until the whole input has been read and found
+// most 30, cut at the fitted law's quantiles) a value_histogram of the
+// values.  Nothing is printed until the whole input has been read and found
 // good, so that bad input leaves standard output empty.
 #include <unistd.h>
 
