@@ -104,7 +104,7 @@ const char* const doc_var =
 
 const char* const doc_std =
     "std = sqrt(var)\n\n"
-    "The square root of var, correctly rounded: within about 0.8 ulp.\n\n"
+    "Accuracy: the correctly rounded square root of var, within about 0.8 ulp.\n\n"
     ">>> from qor import logarithmic\n"
     ">>> float(logarithmic.std(0.5))\n"
     "0.8966722370924166\n";
