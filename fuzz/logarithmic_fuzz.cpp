@@ -127,9 +127,9 @@ void check_functions(unsigned k, double p, double u, double mean) {
     fail("fit outside [0, 1]", mean, 0);
   }
   if (!(p > 0.0 && p < 1.0)) {
-    if (!std::isnan(cdf) || !std::isnan(sf) || !std::isnan(logsf) || !std::isnan(logcdf) || !std::isnan(logpdf) ||
-        q != 0 ||
-        qs != 0 || !std::isnan(qor_ran_logarithmic_mean(p)) || !std::isnan(qor_ran_logarithmic_entropy(p))) {
+    if (!std::isnan(cdf) || !std::isnan(sf) || !std::isnan(logsf) || !std::isnan(logcdf) ||
+        !std::isnan(logpdf) || q != 0 || qs != 0 || !std::isnan(qor_ran_logarithmic_mean(p)) ||
+        !std::isnan(qor_ran_logarithmic_entropy(p))) {
       fail("a function accepts p outside (0, 1)", p, k);
     }
     return;

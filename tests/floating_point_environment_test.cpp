@@ -82,8 +82,8 @@ TEST(FloatingPointEnvironment, EachCallRaisesTheFlagsOfItsArithmetic) {
       {"pdf, p NaN: quiet NaNs raise nothing", [] { sink_double = qor_ran_logarithmic_pdf(1, nan); }, 0,
        FE_INVALID},
       {"pdf, tiny p, NaN-free", [] { sink_double = qor_ran_logarithmic_pdf(2, 1e-10); }, FE_INEXACT, FE_INVALID},
-      {"logcdf, p NaN: quiet comparisons raise nothing", [] { sink_double = qor_ran_logarithmic_logcdf(5, nan); },
-       0, FE_INVALID},
+      {"logcdf, p NaN: quiet comparisons raise nothing",
+       [] { sink_double = qor_ran_logarithmic_logcdf(5, nan); }, 0, FE_INVALID},
       {"sampler, p = 1.5: log(1 - p) is invalid, even when one draw settles it",
        [] {
          qor::testing::scripted_rng rng({2.0});

@@ -6,18 +6,17 @@
 
 namespace {
 
-#define QOR_DOC_K                                                                              \
-  "k: any integer dtype, or float64: k below 1 is outside the support; a\n"                    \
-  "non-whole float k has probability 0 and the tails of its floor; k beyond\n"                 \
-  "2**64 - 1 (and +inf) has P(k) = P(X > k) = 0 and P(X <= k) = 1 exactly in\n"               \
-  "double, and -inf for the logarithms of those zeros (their true values are\n"               \
-  "finite, below -2000, beyond the library's 64-bit k).  p outside 0 < p < 1\n"               \
+#define QOR_DOC_K                                                               \
+  "k: any integer dtype, or float64: k below 1 is outside the support; a\n"     \
+  "non-whole float k has probability 0 and the tails of its floor; k beyond\n"  \
+  "2**64 - 1 (and +inf) has P(k) = P(X > k) = 0 and P(X <= k) = 1 exactly in\n" \
+  "double, and -inf for the logarithms of those zeros (their true values are\n" \
+  "finite, below -2000, beyond the library's 64-bit k).  p outside 0 < p < 1\n" \
   "or NaN gives NaN, quietly.\n"
 
 const char* const doc_pmf =
     "P(k) = p**k / (k * L), L = -log(1 - p), k = 1, 2, 3, ...\n\n"
-    "The probability function of the logarithmic distribution (scipy's pmf).\n"
-    QOR_DOC_K
+    "The probability function of the logarithmic distribution (scipy's pmf).\n" QOR_DOC_K
     "Accuracy: within 3 ulps (the library's pdf; the README lists the worst\n"
     "measured error).\n\n"
     ">>> from qor import logarithmic\n"
@@ -26,8 +25,7 @@ const char* const doc_pmf =
 
 const char* const doc_logpmf =
     "log P(k) = (k - 1) log p - log k - log(L / p), L = -log(1 - p)\n\n"
-    "Finite where P(k) underflows; -inf outside the support.\n"
-    QOR_DOC_K
+    "Finite where P(k) underflows; -inf outside the support.\n" QOR_DOC_K
     "Accuracy: bound 4 ulps, worst measured 0.50.\n\n"
     ">>> from qor import logarithmic\n"
     ">>> float(logarithmic.logpmf(4294967295, 0.5))\n"
@@ -35,8 +33,7 @@ const char* const doc_logpmf =
 
 const char* const doc_cdf =
     "P(X <= k) = sum_{j<=k} p**j / (j L), L = -log(1 - p)\n\n"
-    "0 below the support.\n"
-    QOR_DOC_K
+    "0 below the support.\n" QOR_DOC_K
     "Accuracy: bound 8 ulps, worst measured 2.00.\n\n"
     ">>> from qor import logarithmic\n"
     ">>> float(logarithmic.cdf(2, 0.5))\n"
@@ -45,8 +42,7 @@ const char* const doc_cdf =
 const char* const doc_logcdf =
     "log P(X <= k)\n\n"
     "log1p(-P(X > k)) where the upper tail is below 1/2, to full relative\n"
-    "precision where P(X <= k) is near 1; -inf below the support.\n"
-    QOR_DOC_K
+    "precision where P(X <= k) is near 1; -inf below the support.\n" QOR_DOC_K
     "Accuracy: bound 4 ulps, worst measured 1.75.\n\n"
     ">>> from qor import logarithmic\n"
     ">>> float(logarithmic.logcdf(1000, 0.5))\n"
@@ -55,8 +51,7 @@ const char* const doc_logcdf =
 const char* const doc_sf =
     "P(X > k) = sum_{j>k} p**j / (j L), L = -log(1 - p)\n\n"
     "The survival function, to full relative precision in the far tail; 1\n"
-    "below the support.\n"
-    QOR_DOC_K
+    "below the support.\n" QOR_DOC_K
     "Accuracy: bound 8 ulps, worst measured 2.69.\n\n"
     ">>> from qor import logarithmic\n"
     ">>> float(logarithmic.sf(1000, 0.5))\n"
@@ -64,8 +59,7 @@ const char* const doc_sf =
 
 const char* const doc_logsf =
     "log P(X > k)\n\n"
-    "Finite where P(X > k) underflows; 0 below the support.\n"
-    QOR_DOC_K
+    "Finite where P(X > k) underflows; 0 below the support.\n" QOR_DOC_K
     "Accuracy: bound 4 ulps, worst measured 2.78.\n\n"
     ">>> from qor import logarithmic\n"
     ">>> float(logarithmic.logsf(10000, 0.5))\n"

@@ -255,16 +255,17 @@ constexpr int k_types = 9;
 template <class Op>
 struct k_and_p_loops {
   static inline PyUFuncGenericFunction functions[k_types] = {
-      &k_and_p_loop<Op, npy_byte>,  &k_and_p_loop<Op, npy_ubyte>, &k_and_p_loop<Op, npy_short>,
-      &k_and_p_loop<Op, npy_ushort>, &k_and_p_loop<Op, npy_int>,   &k_and_p_loop<Op, npy_uint>,
-      &k_and_p_loop<Op, npy_int64>, &k_and_p_loop<Op, npy_uint64>, &k_and_p_loop<Op, npy_double>};
+      &k_and_p_loop<Op, npy_byte>,   &k_and_p_loop<Op, npy_ubyte>,  &k_and_p_loop<Op, npy_short>,
+      &k_and_p_loop<Op, npy_ushort>, &k_and_p_loop<Op, npy_int>,    &k_and_p_loop<Op, npy_uint>,
+      &k_and_p_loop<Op, npy_int64>,  &k_and_p_loop<Op, npy_uint64>, &k_and_p_loop<Op, npy_double>};
   static inline void* data[k_types] = {};
 };
 
-char k_and_p_types[k_types * 3] = {
-    NPY_BYTE,   NPY_DOUBLE, NPY_DOUBLE, NPY_UBYTE, NPY_DOUBLE, NPY_DOUBLE, NPY_SHORT,  NPY_DOUBLE, NPY_DOUBLE,
-    NPY_USHORT, NPY_DOUBLE, NPY_DOUBLE, NPY_INT,   NPY_DOUBLE, NPY_DOUBLE, NPY_UINT,   NPY_DOUBLE, NPY_DOUBLE,
-    NPY_INT64,  NPY_DOUBLE, NPY_DOUBLE, NPY_UINT64, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE};
+char k_and_p_types[k_types * 3] = {NPY_BYTE,   NPY_DOUBLE, NPY_DOUBLE, NPY_UBYTE,  NPY_DOUBLE, NPY_DOUBLE,
+                                   NPY_SHORT,  NPY_DOUBLE, NPY_DOUBLE, NPY_USHORT, NPY_DOUBLE, NPY_DOUBLE,
+                                   NPY_INT,    NPY_DOUBLE, NPY_DOUBLE, NPY_UINT,   NPY_DOUBLE, NPY_DOUBLE,
+                                   NPY_INT64,  NPY_DOUBLE, NPY_DOUBLE, NPY_UINT64, NPY_DOUBLE, NPY_DOUBLE,
+                                   NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE};
 char two_doubles_types[3] = {NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE};
 char one_double_types[2] = {NPY_DOUBLE, NPY_DOUBLE};
 
@@ -294,24 +295,24 @@ bool add_ufunc(PyObject* module, PyObject* ufunc, const char* name) {
 template <class Op>
 bool add_k_and_p(PyObject* module, const char* name, const char* doc) {
   return add_ufunc(module,
-                   PyUFunc_FromFuncAndData(k_and_p_loops<Op>::functions, k_and_p_loops<Op>::data, k_and_p_types,
-                                           k_types, 2, 1, PyUFunc_None, name, doc, 0),
+                   PyUFunc_FromFuncAndData(k_and_p_loops<Op>::functions, k_and_p_loops<Op>::data,
+                                           k_and_p_types, k_types, 2, 1, PyUFunc_None, name, doc, 0),
                    name);
 }
 
 template <class Op>
 bool add_level(PyObject* module, const char* name, const char* doc) {
   return add_ufunc(module,
-                   PyUFunc_FromFuncAndData(level_loops<Op>::functions, level_loops<Op>::data, two_doubles_types, 1,
-                                           2, 1, PyUFunc_None, name, doc, 0),
+                   PyUFunc_FromFuncAndData(level_loops<Op>::functions, level_loops<Op>::data,
+                                           two_doubles_types, 1, 2, 1, PyUFunc_None, name, doc, 0),
                    name);
 }
 
 template <double (*F)(double)>
 bool add_of_p(PyObject* module, const char* name, const char* doc) {
   return add_ufunc(module,
-                   PyUFunc_FromFuncAndData(of_p_loops<F>::functions, of_p_loops<F>::data, one_double_types, 1, 1, 1,
-                                           PyUFunc_None, name, doc, 0),
+                   PyUFunc_FromFuncAndData(of_p_loops<F>::functions, of_p_loops<F>::data, one_double_types, 1,
+                                           1, 1, PyUFunc_None, name, doc, 0),
                    name);
 }
 
@@ -365,8 +366,8 @@ PyObject* sample(PyObject*, PyObject* args) {
     PyErr_SetString(PyExc_TypeError, "out must be a writeable C-contiguous int64 array");
     return nullptr;
   }
-  auto* p_array = reinterpret_cast<PyArrayObject*>(
-      PyArray_FROM_OTF(p_object, NPY_DOUBLE, NPY_ARRAY_IN_ARRAY));
+  auto* p_array =
+      reinterpret_cast<PyArrayObject*>(PyArray_FROM_OTF(p_object, NPY_DOUBLE, NPY_ARRAY_IN_ARRAY));
   if (p_array == nullptr) {
     return nullptr;
   }
@@ -387,13 +388,13 @@ PyObject* sample(PyObject*, PyObject* args) {
   }
   auto* k = static_cast<std::int64_t*>(PyArray_DATA(out));
   const auto next = [g] { return nonzero_double(g); };
-  Py_BEGIN_ALLOW_THREADS
-  if (np == 1) {
+  Py_BEGIN_ALLOW_THREADS if (np == 1) {
     const double c = qor::detail::runtime_log(1.0 - p[0]);
     for (npy_intp i = 0; i < n; ++i) {
       k[i] = as_int64(qor::detail::logarithmic_kemp<std::uint64_t>(p[0], c, next));
     }
-  } else {
+  }
+  else {
     double last = nan;
     double c = nan;
     for (npy_intp i = 0; i < n; ++i) {
@@ -404,8 +405,7 @@ PyObject* sample(PyObject*, PyObject* args) {
       k[i] = as_int64(qor::detail::logarithmic_kemp<std::uint64_t>(last, c, next));
     }
   }
-  Py_END_ALLOW_THREADS
-  Py_DECREF(p_array);
+  Py_END_ALLOW_THREADS Py_DECREF(p_array);
   Py_RETURN_NONE;
 }
 
@@ -436,12 +436,8 @@ PyObject* c_sample(PyObject*, PyObject* args) {
   const qor_rng rng = {&type, g};
   auto* k = static_cast<unsigned*>(PyArray_DATA(out));
   const npy_intp n = PyArray_SIZE(out);
-  Py_BEGIN_ALLOW_THREADS
-  for (npy_intp i = 0; i < n; ++i) {
-    k[i] = qor_ran_logarithmic(&rng, p);
-  }
-  Py_END_ALLOW_THREADS
-  Py_RETURN_NONE;
+  Py_BEGIN_ALLOW_THREADS for (npy_intp i = 0; i < n; ++i) { k[i] = qor_ran_logarithmic(&rng, p); }
+  Py_END_ALLOW_THREADS Py_RETURN_NONE;
 }
 
 // A scripted bit generator for the tests: it replays given doubles, in a
@@ -479,9 +475,7 @@ struct scripted {
   static uint32_t next32(void* state) { return static_cast<uint32_t>(next(state) * 0x1p32); }
 };
 
-void free_scripted(PyObject* capsule) {
-  delete static_cast<scripted*>(PyCapsule_GetContext(capsule));
-}
+void free_scripted(PyObject* capsule) { delete static_cast<scripted*>(PyCapsule_GetContext(capsule)); }
 
 scripted* scripted_of(PyObject* capsule) {
   if (PyCapsule_GetPointer(capsule, "BitGenerator") == nullptr) {
@@ -642,7 +636,8 @@ PyObject* sums(PyObject*, PyObject* args) {
   const auto fits = [](PyArrayObject* a) {
     return PyArray_TYPE(a) == NPY_UINT64 && PyArray_IS_C_CONTIGUOUS(a);
   };
-  if (!fits(values) || (counts != nullptr && (!fits(counts) || PyArray_SIZE(counts) != PyArray_SIZE(values)))) {
+  if (!fits(values) ||
+      (counts != nullptr && (!fits(counts) || PyArray_SIZE(counts) != PyArray_SIZE(values)))) {
     PyErr_SetString(PyExc_TypeError, "values and counts must be C-contiguous uint64 arrays of one size");
     return nullptr;
   }
@@ -653,8 +648,7 @@ PyObject* sums(PyObject*, PyObject* args) {
   wide<3> total;
   wide<3> log_units;
   wide<2> histogram[counted_values + 1];
-  Py_BEGIN_ALLOW_THREADS
-  for (npy_intp i = 0; i < size; ++i) {
+  Py_BEGIN_ALLOW_THREADS for (npy_intp i = 0; i < size; ++i) {
     const std::uint64_t times = c != nullptr ? c[i] : 1;
     const std::uint64_t k = v[i];
     n.add(times);
@@ -666,8 +660,7 @@ PyObject* sums(PyObject*, PyObject* args) {
     }
     histogram[k < counted_values ? k : counted_values].add(times);
   }
-  Py_END_ALLOW_THREADS
-  PyObject* h = PyList_New(static_cast<Py_ssize_t>(counted_values + 1));
+  Py_END_ALLOW_THREADS PyObject* h = PyList_New(static_cast<Py_ssize_t>(counted_values + 1));
   if (h == nullptr) {
     return nullptr;
   }
@@ -792,9 +785,10 @@ PyObject* fit(PyObject*, PyObject* args) {
     }
   }
   return Py_BuildValue("{sdsdsdsdsdsdsdsdsdsdsl}", "mean", f->mean, "p", f->p, "standard_error",
-                       f->standard_error, "log_likelihood", f->log_likelihood, "fisher_alpha", f->fisher_alpha,
-                       "fisher_alpha_standard_error", f->fisher_alpha_standard_error, "low", low, "high", high,
-                       "chi_square", chi_square, "p_value", p_value, "degrees_of_freedom", dof);
+                       f->standard_error, "log_likelihood", f->log_likelihood, "fisher_alpha",
+                       f->fisher_alpha, "fisher_alpha_standard_error", f->fisher_alpha_standard_error, "low",
+                       low, "high", high, "chi_square", chi_square, "p_value", p_value, "degrees_of_freedom",
+                       dof);
 }
 
 // --- Loops in C++ for the benchmark -------------------------------------------
@@ -866,15 +860,23 @@ PyMethodDef methods[] = {
     {"_sample", sample, METH_VARARGS, "Fill an int64 array with variates (the caller holds the lock)."},
     {"_c_sample", c_sample, METH_VARARGS, "qor_ran_logarithmic on the bit generator's doubles."},
     {"_scripted", make_scripted, METH_O, "A bit generator capsule replaying the given doubles."},
-    {"_rendezvous", make_rendezvous, METH_NOARGS, "Two capsules that wait for each other at their first draw."},
+    {"_rendezvous", make_rendezvous, METH_NOARGS,
+     "Two capsules that wait for each other at their first draw."},
     {"_scripted_state", scripted_state, METH_O, "(calls, met) of a scripted bit generator."},
     {"_sums", sums, METH_VARARGS, "Exact sums of a validated sample."},
     {"_fit", fit, METH_VARARGS, "The fit from exact sums."},
     {"_cpp_loop", cpp_loop, METH_VARARGS, "A C++ loop over a free function, for the benchmark."},
     {nullptr, nullptr, 0, nullptr}};
 
-PyModuleDef module_def = {PyModuleDef_HEAD_INIT, "_qor", "qor's logarithmic distribution on numpy.", -1, methods,
-                          nullptr, nullptr, nullptr, nullptr};
+PyModuleDef module_def = {PyModuleDef_HEAD_INIT,
+                          "_qor",
+                          "qor's logarithmic distribution on numpy.",
+                          -1,
+                          methods,
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          nullptr};
 
 }  // namespace
 

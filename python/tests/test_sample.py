@@ -41,13 +41,16 @@ class RecordingLock:
         return False
 
 
-@pytest.mark.parametrize("p", [1e-10, 0.3, 0.9, 0.999999])
+@pytest.mark.parametrize("p", [1e-10, 0.3, 0.9, 0.999999, 1 - 1e-12])
 def test_variates_are_those_of_the_c_sampler_on_the_same_doubles(p):
     ours = lg.sample(np.random.PCG64(7), p, size=20000)
     c = np.empty(20000, dtype=np.uint32)
     _qor._c_sample(np.random.PCG64(7).capsule, p, c)
-    # The C function saturates at 2^32 - 1, where these go on.
+    # The C function saturates at 2^32 - 1, where these go on: at
+    # p = 1 - 1e-12, P(X > 2^32) is 0.18.
     np.testing.assert_array_equal(np.minimum(ours, 2 ** 32 - 1), c)
+    if p == 1 - 1e-12:
+        assert (ours > 2 ** 32).mean() > 0.1
 
 
 def test_a_generator_and_its_bit_generator_draw_alike():

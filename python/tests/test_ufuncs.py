@@ -149,6 +149,13 @@ def test_valid_input_raises_no_invalid_division_or_overflow():
         lg.fit_mean(np.array([1.0, 1.5, 1e10, 1e300, np.inf]))
 
 
+@pytest.mark.xfail(reason="the library's cdf raises FE_UNDERFLOW where its intermediate upper tail "
+                          "underflows, though the result (1.0) does not")
+def test_valid_input_raises_nothing_even_underflow():
+    with np.errstate(all="raise"):
+        lg.cdf(2, 1e-300)
+
+
 def test_quantiles_follow_scipys_conventions():
     assert lg.ppf(0.0, 0.5) == 0.0 and lg.ppf(1.0, 0.5) == np.inf
     assert lg.isf(0.0, 0.5) == np.inf and lg.isf(1.0, 0.5) == 0.0
