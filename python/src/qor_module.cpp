@@ -710,7 +710,7 @@ bool long_double_of(PyObject* x, long double& out) {
 // terms of qor/logarithmic_fit.hpp that keep their precision at small p.
 long double log_likelihood(long double n, long double mean, long double sum_log, double p) {
   namespace lg = qor::detail::logarithmic;
-  const long double P = p;
+  const auto P = static_cast<long double>(p);
   const long double eps = lg::minus_log(P);
   const long double log_L_over_p = std::log1p(lg::log_reciprocal_complement_minus_p(P) / P);
   return -n * (log_L_over_p + (mean - 1.0L) * eps) - sum_log;
