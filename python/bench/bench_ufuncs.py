@@ -16,7 +16,7 @@ from qor import _qor
 from qor import logarithmic as lg
 
 N = 10 ** 6
-REPEATS = 5
+REPEATS = 3
 
 
 def best(f):

@@ -30,6 +30,15 @@
 #include "qor/logarithmic_fit.hpp"
 #include "qor_randist.h"
 
+// The loops inline the library's functions whole, as a C++ loop over an
+// inline function does, so that what they compute of p alone can leave the
+// loop.
+#if defined(__GNUC__) || defined(__clang__)
+#define QOR_FLATTEN __attribute__((flatten))
+#else
+#define QOR_FLATTEN
+#endif
+
 namespace {
 
 using distribution = qor::logarithmic_distribution<std::uint64_t>;
@@ -142,42 +151,55 @@ struct logsf_op {
   static double at(const distribution& d, std::uint64_t k) { return logsf(d, k); }
 };
 
+// The value at k for a distribution of valid p.
 template <class Op, class K>
-double k_and_p(distribution_cache& cache, K k, double p) {
+double at_k(const distribution& d, K k) {
   std::uint64_t whole = 0;
-  const k_kind kind = classify(k, whole);
-  if (!valid_p(p) || kind == k_kind::not_a_number) {
-    return nan;
-  }
-  switch (kind) {
+  switch (classify(k, whole)) {
+    case k_kind::not_a_number:
+      return nan;
     case k_kind::below:
       return Op::below;
     case k_kind::beyond:
       return Op::beyond;
     case k_kind::fractional:
-      if (Op::whole_only) {
-        return Op::below;
-      }
-      break;
-    default:
+      return Op::whole_only ? Op::below : Op::at(d, whole);
+    case k_kind::whole:
       break;
   }
-  return Op::at(cache.of(p), whole);
+  return Op::at(d, whole);
 }
 
+// A scalar p (stride 0, the common case) builds its distribution once,
+// outside the loop, where the compiler can also hoist what the inlined
+// function computes of p alone; an array of p reuses the distribution
+// while p repeats.
 template <class Op, class K>
-void k_and_p_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*) {
+QOR_FLATTEN void k_and_p_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*) {
   const npy_intp n = dimensions[0];
   char* k = args[0];
   char* p = args[1];
   char* out = args[2];
+  if (steps[1] == 0) {
+    double pv;
+    std::memcpy(&pv, p, sizeof pv);
+    const bool valid = valid_p(pv);
+    const distribution d(valid ? pv : 0.5);
+    for (npy_intp i = 0; i < n; ++i, k += steps[0], out += steps[2]) {
+      K kv;
+      std::memcpy(&kv, k, sizeof kv);
+      const double r = valid ? at_k<Op>(d, kv) : nan;
+      std::memcpy(out, &r, sizeof r);
+    }
+    return;
+  }
   distribution_cache cache;
   for (npy_intp i = 0; i < n; ++i, k += steps[0], p += steps[1], out += steps[2]) {
     K kv;
     double pv;
     std::memcpy(&kv, k, sizeof kv);
     std::memcpy(&pv, p, sizeof pv);
-    const double r = k_and_p<Op>(cache, kv, pv);
+    const double r = valid_p(pv) ? at_k<Op>(cache.of(pv), kv) : nan;
     std::memcpy(out, &r, sizeof r);
   }
 }
@@ -214,19 +236,36 @@ struct isf_op {
 };
 
 template <class Op>
-void level_and_p_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*) {
+double at_level(const distribution& d, double q) {
+  return std::isgreaterequal(q, 0.0) && std::islessequal(q, 1.0) ? Op::at(d, q) : nan;
+}
+
+template <class Op>
+QOR_FLATTEN void level_and_p_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*) {
   const npy_intp n = dimensions[0];
   char* q = args[0];
   char* p = args[1];
   char* out = args[2];
+  if (steps[1] == 0) {
+    double pv;
+    std::memcpy(&pv, p, sizeof pv);
+    const bool valid = valid_p(pv);
+    const distribution d(valid ? pv : 0.5);
+    for (npy_intp i = 0; i < n; ++i, q += steps[0], out += steps[2]) {
+      double qv;
+      std::memcpy(&qv, q, sizeof qv);
+      const double r = valid ? at_level<Op>(d, qv) : nan;
+      std::memcpy(out, &r, sizeof r);
+    }
+    return;
+  }
   distribution_cache cache;
   for (npy_intp i = 0; i < n; ++i, q += steps[0], p += steps[1], out += steps[2]) {
     double qv;
     double pv;
     std::memcpy(&qv, q, sizeof qv);
     std::memcpy(&pv, p, sizeof pv);
-    const bool valid = valid_p(pv) && std::isgreaterequal(qv, 0.0) && std::islessequal(qv, 1.0);
-    const double r = valid ? Op::at(cache.of(pv), qv) : nan;
+    const double r = valid_p(pv) ? at_level<Op>(cache.of(pv), qv) : nan;
     std::memcpy(out, &r, sizeof r);
   }
 }
