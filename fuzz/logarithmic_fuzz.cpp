@@ -152,6 +152,7 @@ void check_functions(unsigned k, double p, double u, double mean) {
   const double cdf = qor_ran_logarithmic_cdf(k, p);
   const double sf = qor_ran_logarithmic_sf(k, p);
   const double logsf = qor_ran_logarithmic_logsf(k, p);
+  const double logcdf = qor_ran_logarithmic_logcdf(k, p);
   const double logpdf = qor_ran_logarithmic_logpdf(k, p);
   const unsigned q = qor_ran_logarithmic_quantile(u, p);
   const unsigned qs = qor_ran_logarithmic_quantile_sf(u, p);
@@ -160,8 +161,9 @@ void check_functions(unsigned k, double p, double u, double mean) {
     fail("fit outside [0, 1]", mean, 0);
   }
   if (!(p > 0.0 && p < 1.0)) {
-    if (!std::isnan(cdf) || !std::isnan(sf) || !std::isnan(logsf) || !std::isnan(logpdf) || q != 0 ||
-        qs != 0 || !std::isnan(qor_ran_logarithmic_mean(p)) || !std::isnan(qor_ran_logarithmic_entropy(p))) {
+    if (!std::isnan(cdf) || !std::isnan(sf) || !std::isnan(logsf) || !std::isnan(logcdf) ||
+        !std::isnan(logpdf) || q != 0 || qs != 0 || !std::isnan(qor_ran_logarithmic_mean(p)) ||
+        !std::isnan(qor_ran_logarithmic_entropy(p))) {
       fail("a function accepts p outside (0, 1)", p, k);
     }
     return;
@@ -171,6 +173,10 @@ void check_functions(unsigned k, double p, double u, double mean) {
   }
   if (std::fabs(cdf + sf - 1.0) > slack) {
     fail("cdf + sf is not 1", p, k);
+  }
+  // log P(X <= k) against the cdf: e^logcdf within the cdf's error of it.
+  if (!(logcdf <= 0.0) || (k > 0 && std::fabs(std::exp(logcdf) - cdf) > slack * cdf)) {
+    fail("logcdf disagrees with the cdf", p, k);
   }
   if (k < 4294967295U && qor_ran_logarithmic_cdf(k + 1, p) < cdf * (1.0 - slack)) {
     fail("the cdf decreases", p, k);

@@ -39,6 +39,8 @@
  *   cdf(k, p)           P(X <= k)
  *   sf(k, p)            P(X > k), to full relative precision in the far tail
  *   logsf(k, p)         log P(X > k), finite where P(X > k) underflows
+ *   logcdf(k, p)        log P(X <= k), to full relative precision where
+ *                       P(X <= k) is near 1
  *   quantile(u, p)      the smallest k with P(X <= k) >= u
  *   quantile_sf(s, p)   the smallest k >= 1 with P(X > k) <= s
  *   mean(p)             p / ((1 - p) L)
@@ -49,7 +51,7 @@
  *
  * They validate p: for p NaN or outside 0 < p < 1 the double functions
  * return NaN and the quantiles 0, which is no value of the distribution.
- * k = 0 gives cdf 0, sf 1, logsf 0, logpdf -infinity.  A quantile of u or s
+ * k = 0 gives cdf 0, sf 1, logsf 0, logpdf and logcdf -infinity.  A quantile of u or s
  * NaN or outside [0, 1] is 0; quantile(0) = 1; quantile(1), quantile_sf(0)
  * and answers beyond unsigned int are UINT_MAX.  fit(1) = 0, fit of a mean
  * below 1 or NaN is NaN, fit(+infinity) = 1.  Each is exact or within a few
@@ -90,6 +92,7 @@ QOR_API double qor_ran_logarithmic_logpdf(const unsigned int k, const double p);
 QOR_API double qor_ran_logarithmic_cdf(const unsigned int k, const double p);
 QOR_API double qor_ran_logarithmic_sf(const unsigned int k, const double p);
 QOR_API double qor_ran_logarithmic_logsf(const unsigned int k, const double p);
+QOR_API double qor_ran_logarithmic_logcdf(const unsigned int k, const double p);
 QOR_API unsigned int qor_ran_logarithmic_quantile(const double u, const double p);
 QOR_API unsigned int qor_ran_logarithmic_quantile_sf(const double s, const double p);
 QOR_API double qor_ran_logarithmic_mean(const double p);

@@ -55,6 +55,7 @@ const exported_function exported[] = {
     {"qor_ran_logarithmic_cdf", [](const arguments& a) { sink_double = qor_ran_logarithmic_cdf(a.k, a.p); }},
     {"qor_ran_logarithmic_sf", [](const arguments& a) { sink_double = qor_ran_logarithmic_sf(a.k, a.p); }},
     {"qor_ran_logarithmic_logsf", [](const arguments& a) { sink_double = qor_ran_logarithmic_logsf(a.k, a.p); }},
+    {"qor_ran_logarithmic_logcdf", [](const arguments& a) { sink_double = qor_ran_logarithmic_logcdf(a.k, a.p); }},
     {"qor_ran_logarithmic_quantile",
      [](const arguments& a) { sink_unsigned = qor_ran_logarithmic_quantile(a.level, a.p); }},
     {"qor_ran_logarithmic_quantile_sf",
@@ -133,6 +134,8 @@ TEST(FloatingPointEnvironment, EachCallRaisesTheFlagsOfItsArithmetic) {
       {"pdf, p NaN: quiet NaNs raise nothing", [] { sink_double = qor_ran_logarithmic_pdf(1, nan); }, 0,
        FE_INVALID},
       {"pdf, tiny p, NaN-free", [] { sink_double = qor_ran_logarithmic_pdf(2, 1e-10); }, FE_INEXACT, FE_INVALID},
+      {"logcdf, p NaN: quiet comparisons raise nothing",
+       [] { sink_double = qor_ran_logarithmic_logcdf(5, nan); }, 0, FE_INVALID},
       {"sampler, p = 1.5: log(1 - p) is invalid, even when one draw settles it",
        [] {
          qor::testing::scripted_rng rng({2.0});

@@ -242,6 +242,46 @@ TEST(LogarithmicFunctions, WorstCasesFoundByTheHunt) {
   }
 }
 
+// log P(X <= k), exact in quad from the tail that is the smaller.
+quad ref_logcdf(std::uint64_t k, double p) {
+  const quad s = qor::testing::ref_sf(k, p);
+  return s < static_cast<quad>(0.5) ? log1pq(-s) : logq(qor::testing::ref_cdf(k, p));
+}
+
+// logcdf is log1p(-P(X > k)) below P(X > k) = 1/2 and log P(X <= k) above:
+// the grid, and the k beside the crossing of 1/2, where either way taken on
+// the other's side shows.
+TEST(LogarithmicFunctions, LogCdfWithinItsBoundOnBothSidesOfItsSwitch) {
+  worst_error logcdf{"logcdf", 4.0};
+  for (const double p : grid_p) {
+    for (const unsigned k : grid_k) {
+      logcdf.see(error_of(qor_ran_logarithmic_logcdf(k, p), ref_logcdf(k, p)), p, k);
+    }
+  }
+  for (const double p : {0.5, 0.7, 0.9, 0.999, 0.999999, 1.0 - 1e-9, 1.0 - 1e-12, 1.0 - 0x1p-52}) {
+    {
+      const double level = 0.5;
+      if (qor::testing::ref_sf(1, p) <= static_cast<quad>(level)) {
+        continue;
+      }
+      std::uint64_t below = 0;
+      std::uint64_t above = top;
+      if (qor::testing::ref_sf(top, p) > static_cast<quad>(level)) {
+        continue;
+      }
+      while (above - below > 1) {
+        const std::uint64_t middle = below + (above - below) / 2;
+        (qor::testing::ref_sf(middle, p) <= static_cast<quad>(level) ? above : below) = middle;
+      }
+      for (std::uint64_t k = above > 2 ? above - 2 : 1; k <= above + 2 && k <= top; ++k) {
+        const auto kk = static_cast<unsigned>(k);
+        logcdf.see(error_of(qor_ran_logarithmic_logcdf(kk, p), ref_logcdf(kk, p)), p, kk);
+      }
+    }
+  }
+  logcdf.record();
+}
+
 TEST(LogarithmicFunctions, FarTails) {
   struct far_case {
     unsigned k;
@@ -327,6 +367,8 @@ TEST(LogarithmicFunctions, Domain) {
     EXPECT_TRUE(std::isnan(qor_ran_logarithmic_cdf(0, p))) << p;
     EXPECT_TRUE(std::isnan(qor_ran_logarithmic_sf(3, p))) << p;
     EXPECT_TRUE(std::isnan(qor_ran_logarithmic_logsf(3, p))) << p;
+    EXPECT_TRUE(std::isnan(qor_ran_logarithmic_logcdf(0, p))) << p;
+    EXPECT_TRUE(std::isnan(qor_ran_logarithmic_logcdf(3, p))) << p;
     EXPECT_EQ(qor_ran_logarithmic_quantile(0.5, p), 0U) << p;
     EXPECT_EQ(qor_ran_logarithmic_quantile_sf(0.5, p), 0U) << p;
     for (const auto moment :
@@ -339,6 +381,7 @@ TEST(LogarithmicFunctions, Domain) {
   EXPECT_EQ(qor_ran_logarithmic_sf(0, 0.5), 1.0);
   EXPECT_EQ(qor_ran_logarithmic_logsf(0, 0.5), 0.0);
   EXPECT_EQ(qor_ran_logarithmic_logpdf(0, 0.5), -inf);
+  EXPECT_EQ(qor_ran_logarithmic_logcdf(0, 0.5), -inf);
   for (const double u : {nan, -0.1, 1.1, -inf, inf}) {
     EXPECT_EQ(qor_ran_logarithmic_quantile(u, 0.5), 0U) << u;
     EXPECT_EQ(qor_ran_logarithmic_quantile_sf(u, 0.5), 0U) << u;
@@ -582,6 +625,7 @@ TYPED_TEST(LogarithmicFreeFunctions, AgreeWithTheCFunctions) {
       EXPECT_TRUE(same(cdf(d, k), qor_ran_logarithmic_cdf(c, p))) << p << " " << c;
       EXPECT_TRUE(same(sf(d, k), qor_ran_logarithmic_sf(c, p))) << p << " " << c;
       EXPECT_TRUE(same(logsf(d, k), qor_ran_logarithmic_logsf(c, p))) << p << " " << c;
+      EXPECT_TRUE(same(logcdf(d, k), qor_ran_logarithmic_logcdf(c, p))) << p << " " << c;
     }
     const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
     EXPECT_TRUE(same(mean(d), qor_ran_logarithmic_mean(p)));
@@ -617,6 +661,7 @@ TEST(LogarithmicFreeFunctions64, KBeyondUnsignedInt) {
     EXPECT_LE(error_of(sf(d, k), qor::testing::ref_sf(k, p)), 8.0) << k;
     EXPECT_LE(error_of(cdf(d, k), qor::testing::ref_cdf(k, p)), 8.0) << k;
     EXPECT_LE(error_of(logsf(d, k), qor::testing::ref_logsf(k, p)), 4.0) << k;
+    EXPECT_LE(error_of(logcdf(d, k), ref_logcdf(k, p)), 4.0) << k;
     EXPECT_LE(error_of(logpdf(d, k), qor::testing::ref_logpdf(k, p)), 4.0) << k;
     EXPECT_LE(error_of(pdf(d, k), expq(qor::testing::ref_logpdf(k, p))), 8.0) << k;
   }

@@ -24,7 +24,7 @@
 // validated: outside 0 < p < 1 the results are those of the C function.
 //
 // The distribution's functions are free functions, found by argument-
-// dependent lookup: pdf(d, k), logpdf, cdf, sf, logsf, quantile(d, u),
+// dependent lookup: pdf(d, k), logpdf, cdf, sf, logsf, logcdf, quantile(d, u),
 // quantile_sf(d, s), mean(d), variance, skewness, kurtosis_excess, entropy,
 // mode and median.  k has the type result_type; they return what the C
 // functions of qor_randist.h return wherever both apply (one
@@ -45,6 +45,8 @@
 
 #include "qor/detail/logarithmic_functions.hpp"
 #include "qor/detail/logarithmic_kemp.hpp"
+#include "qor/detail/logarithmic_logcdf.hpp"
+#include "qor/detail/logarithmic_pdf.hpp"
 #include "qor/detail/logarithmic_pdf_accurate.hpp"
 #include "qor/detail/uniform_double.hpp"
 
@@ -228,6 +230,14 @@ double sf(const logarithmic_distribution<IntType>& d, detail::logarithmic_value<
 template <class IntType>
 double logsf(const logarithmic_distribution<IntType>& d, detail::logarithmic_value<IntType> k) {
   return detail::logarithmic::of_valid_p_and_k(d.p(), k, 0.0, detail::logarithmic::logsf);
+}
+
+// log P(X <= k), to full relative precision where P(X <= k) is near 1;
+// -infinity at k = 0.
+template <class IntType>
+double logcdf(const logarithmic_distribution<IntType>& d, detail::logarithmic_value<IntType> k) {
+  return detail::logarithmic::of_valid_p_and_k(d.p(), k, -std::numeric_limits<double>::infinity(),
+                                               detail::logarithmic::logcdf);
 }
 
 // The smallest k with P(X <= k) >= u; 0 for a NaN p or u outside [0, 1],

@@ -1,0 +1,29 @@
+// log P(X <= k) for the logarithmic distribution, from the long double
+// tails of qor/detail/logarithmic_functions.hpp.
+//
+// log1p(-P(X > k)) where P(X > k) < 1/2: the upper tail keeps its relative
+// precision where it is small, and log1p passes that precision on, with a
+// factor s / ((1 - s) |log(1 - s)|) <= 1.45 on the error of s.  Elsewhere
+// log P(X <= k), P(X <= k) <= 1/2 being the head the cdf sums for itself,
+// where the logarithm's magnitude is at least log 2 and the error grows by
+// at most 1 / log 2.  Both tails are long double sums whose own error is
+// well below an ulp of double, so the result stays within about an ulp;
+// bound 4 ulps.
+#ifndef QOR_DETAIL_LOGARITHMIC_LOGCDF_HPP
+#define QOR_DETAIL_LOGARITHMIC_LOGCDF_HPP
+
+#include <cmath>
+
+#include "qor/detail/logarithmic_functions.hpp"
+
+namespace qor::detail::logarithmic {
+
+// k >= 1, p valid.
+inline real logcdf(real k, double p) noexcept {
+  const real s = sf(k, p);
+  return s < 0.5L ? std::log1p(-s) : std::log(cdf(k, p));
+}
+
+}  // namespace qor::detail::logarithmic
+
+#endif  // QOR_DETAIL_LOGARITHMIC_LOGCDF_HPP

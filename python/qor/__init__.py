@@ -1,0 +1,26 @@
+"""qor: numerical library; its first module is the logarithmic distribution.
+
+    P(k) = p**k / (k * log(1 / (1 - p))),   k = 1, 2, 3, ...,   0 < p < 1
+
+Submodules:
+
+- ``qor.logarithmic``: numpy ufuncs (pmf, logpmf, cdf, logcdf, sf, logsf,
+  ppf, isf, mean, var, std, skew, kurtosis, entropy, fit_mean), the sampler
+  on numpy's generators, the fit and its mergeable accumulator Statistics.
+- ``qor.stats``: ``qor.stats.logarithmic``, a scipy.stats discrete
+  distribution built on them (scipy is imported only there).
+"""
+
+from . import logarithmic
+
+__all__ = ["logarithmic", "stats"]
+__version__ = "0.1.0"
+
+
+def __getattr__(name):
+    # qor.stats imports scipy: only when it is asked for.
+    if name == "stats":
+        import importlib
+
+        return importlib.import_module(".stats", __name__)
+    raise AttributeError(f"module 'qor' has no attribute {name!r}")

@@ -1,0 +1,113 @@
+"""The logarithmic distribution on numpy.
+
+    P(k) = p**k / (k * L),   L = -log(1 - p),   k = 1, 2, 3, ...,   0 < p < 1
+
+Ufuncs of k and p, named as scipy names them: ``pmf``, ``logpmf``, ``cdf``,
+``logcdf``, ``sf``, ``logsf``, ``ppf(q, p)``, ``isf(q, p)``; of p alone:
+``mean``, ``var``, ``std``, ``skew``, ``kurtosis`` (excess), ``entropy``;
+and ``fit_mean(m)``, the maximum-likelihood p for a sample mean.  They are
+true numpy ufuncs (broadcasting, ``out=``, ``where=``, dtype casting and
+``__array_ufunc__`` come from numpy) whose loops call the library's C++
+functions.
+
+``sample(generator, p, size=None, *, out=None)`` draws on a numpy
+Generator or BitGenerator; ``fit(data, counts=None)`` fits p to a sample;
+``Statistics`` accumulates the exact sufficient statistics of samples met
+in parts and merges them.
+"""
+
+import numpy as _np
+
+from . import _qor
+from ._fit import Fit, Statistics, fit
+
+pmf = _qor.pmf
+logpmf = _qor.logpmf
+cdf = _qor.cdf
+logcdf = _qor.logcdf
+sf = _qor.sf
+logsf = _qor.logsf
+ppf = _qor.ppf
+isf = _qor.isf
+mean = _qor.mean
+var = _qor.var
+std = _qor.std
+skew = _qor.skew
+kurtosis = _qor.kurtosis
+entropy = _qor.entropy
+fit_mean = _qor.fit_mean
+
+__all__ = [
+    "pmf", "logpmf", "cdf", "logcdf", "sf", "logsf", "ppf", "isf",
+    "mean", "var", "std", "skew", "kurtosis", "entropy", "fit_mean",
+    "sample", "fit", "Fit", "Statistics",
+]
+
+
+def _bit_generator_of(generator):
+    """The BitGenerator behind a Generator (or a legacy RandomState), or
+    the object itself when it carries a bit generator's capsule and lock."""
+    if isinstance(generator, _np.random.Generator):
+        return generator.bit_generator
+    if isinstance(generator, _np.random.RandomState):
+        return generator._bit_generator
+    if hasattr(generator, "capsule") and hasattr(generator, "lock"):
+        return generator
+    raise TypeError(
+        "generator must be a numpy.random.Generator or BitGenerator, "
+        f"not {type(generator).__name__}")
+
+
+def sample(generator, p, size=None, *, out=None):
+    """Variates of the logarithmic distribution, as int64.
+
+    Kemp's algorithm LK (the library's sampler, qor_ran_logarithmic) on the
+    doubles of the generator's bit generator (``next_double``, exact zeros
+    skipped), drawn under the bit generator's lock with the GIL released:
+    one or two doubles a variate.  For a given sequence of doubles the
+    variates are those of qor_ran_logarithmic, which saturates at
+    2**32 - 1 where these go on in 64 bits.
+
+    generator: a numpy.random.Generator or BitGenerator.
+    p: a scalar or an array broadcast against ``size``; 0 <= p < 1 (p = 0
+    gives 1); anything else, NaN included, raises ValueError.
+    size: the shape of the result; None gives p's shape (a Python int for a
+    scalar p).
+    out: an int64 array of that shape to fill, returned.
+
+    >>> import numpy as np
+    >>> from qor import logarithmic
+    >>> k = logarithmic.sample(np.random.default_rng(1), 0.9, size=5)
+    >>> k.dtype, k.shape
+    (dtype('int64'), (5,))
+    """
+    bitgen = _bit_generator_of(generator)
+    p_array = _np.asarray(p, dtype=_np.float64)
+    if size is None:
+        shape = p_array.shape if out is None else _np.shape(out)
+    else:
+        shape = (int(size),) if _np.ndim(size) == 0 else tuple(int(s) for s in size)
+    try:
+        p_full = _np.broadcast_to(p_array, shape)
+    except ValueError:
+        raise ValueError(
+            f"p of shape {p_array.shape} does not broadcast to size {shape}") from None
+    p_flat = p_array.reshape(()) if p_array.size == 1 else _np.ascontiguousarray(p_full)
+    if out is None:
+        result = _np.empty(shape, dtype=_np.int64)
+        target = result
+    else:
+        if not isinstance(out, _np.ndarray) or out.dtype != _np.int64:
+            raise TypeError("out must be an int64 numpy array")
+        if out.shape != tuple(shape):
+            raise ValueError(f"out has shape {out.shape}, the variates {tuple(shape)}")
+        result = out
+        contiguous = out.flags.c_contiguous and out.flags.writeable
+        target = out if contiguous else _np.empty(shape, dtype=_np.int64)
+    with bitgen.lock:
+        _qor._sample(bitgen.capsule, p_flat, target)
+    if target is not result:
+        result[...] = target
+    if out is None and size is None and p_array.ndim == 0:
+        return int(result[()])
+    return result

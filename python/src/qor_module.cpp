@@ -1,0 +1,948 @@
+// qor._qor: the logarithmic distribution on numpy's C API.
+//
+// The functions of k and p are numpy ufuncs whose inner loops call the C++
+// free functions of qor/logarithmic_distribution.hpp on
+// qor::logarithmic_distribution<std::uint64_t>, and the functions of p alone
+// the C functions of qor_randist.h: nothing is computed here but the
+// mapping of numpy's k (every integer type, and float64 with scipy's
+// conventions) onto 64-bit k.  The sampler runs Kemp's algorithm LK on the
+// doubles of a numpy bit generator with the GIL released; the fit's entry
+// takes the exact sums of a sample.
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+#define NPY_NO_DEPRECATED_API NPY_1_7_API_VERSION
+#include <numpy/arrayobject.h>
+#include <numpy/random/bitgen.h>
+#include <numpy/ufuncobject.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "goodness_of_fit.hpp"
+#include "qor/logarithmic_distribution.hpp"
+#include "qor/logarithmic_fit.hpp"
+#include "qor_randist.h"
+
+// The loops inline the library's functions whole, as a C++ loop over an
+// inline function does, so that what they compute of p alone can leave the
+// loop.
+#if defined(__GNUC__) || defined(__clang__)
+#define QOR_FLATTEN __attribute__((flatten))
+#else
+#define QOR_FLATTEN
+#endif
+
+namespace {
+
+using distribution = qor::logarithmic_distribution<std::uint64_t>;
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double two_to_64 = 18446744073709551616.0;
+
+// 0 < p < 1, quietly: a NaN raises nothing.
+bool valid_p(double p) { return std::isgreater(p, 0.0) && std::isless(p, 1.0); }
+
+std::uint64_t bits_of(double x) {
+  std::uint64_t b = 0;
+  std::memcpy(&b, &x, sizeof b);
+  return b;
+}
+
+// The distribution for the current element's p, rebuilt only when p
+// changes (a scalar p costs one logarithm for the whole array).  Invalid p
+// is never given to the constructor, whose log(1 - p) would raise
+// FE_INVALID for p > 1: the loops write NaN for it themselves.
+class distribution_cache {
+ public:
+  const distribution& of(double p) {
+    const std::uint64_t b = bits_of(p);
+    if (!have_ || b != bits_) {
+      d_ = distribution(p);
+      bits_ = b;
+      have_ = true;
+    }
+    return d_;
+  }
+
+ private:
+  distribution d_{0.5};
+  std::uint64_t bits_ = 0;
+  bool have_ = false;
+};
+
+// Where a numpy k falls: below 1, a whole k of 64 bits, a k between
+// integers (its floor given), beyond 2^64 - 1 (+infinity included), or NaN.
+enum class k_kind { below, whole, fractional, beyond, not_a_number };
+
+template <class K>
+k_kind classify(K k, std::uint64_t& whole) {
+  if constexpr (std::is_floating_point<K>::value) {
+    if (std::isnan(k)) {
+      return k_kind::not_a_number;
+    }
+    if (std::isless(k, 1.0)) {
+      return k_kind::below;
+    }
+    if (!std::isless(k, two_to_64)) {
+      return k_kind::beyond;
+    }
+    const double f = std::floor(k);
+    whole = static_cast<std::uint64_t>(f);
+    return std::isless(f, k) ? k_kind::fractional : k_kind::whole;
+  } else {
+    if constexpr (std::is_signed<K>::value) {
+      if (k < 1) {
+        return k_kind::below;
+      }
+    } else {
+      if (k == 0) {
+        return k_kind::below;
+      }
+    }
+    whole = static_cast<std::uint64_t>(k);
+    return k_kind::whole;
+  }
+}
+
+// The functions of k and p: the C++ free function, its values below the
+// support and beyond 64-bit k, and whether it lives on whole k only (the
+// probability) or is a step function of the floor of k (the tails).
+//
+// Beyond 2^64 - 1 every double p < 1 has eps (k + 1) > 2^64 2^-53 = 2048,
+// so P(X > k) and P(k) are below e^-2048 and round to 0, and P(X <= k) to 1:
+// those are the exact doubles.  Their logarithms are finite there but
+// beyond the 64-bit k of the C++ functions; they are given as -infinity,
+// the logarithm of the doubles 0.
+struct pmf_op {
+  static constexpr bool whole_only = true;
+  static constexpr double below = 0.0, beyond = 0.0;
+  static double at(const distribution& d, std::uint64_t k) { return pdf(d, k); }
+};
+struct logpmf_op {
+  static constexpr bool whole_only = true;
+  static constexpr double below = -inf, beyond = -inf;
+  static double at(const distribution& d, std::uint64_t k) { return logpdf(d, k); }
+};
+struct cdf_op {
+  static constexpr bool whole_only = false;
+  static constexpr double below = 0.0, beyond = 1.0;
+  static double at(const distribution& d, std::uint64_t k) { return cdf(d, k); }
+};
+struct logcdf_op {
+  static constexpr bool whole_only = false;
+  static constexpr double below = -inf, beyond = 0.0;
+  static double at(const distribution& d, std::uint64_t k) { return logcdf(d, k); }
+};
+struct sf_op {
+  static constexpr bool whole_only = false;
+  static constexpr double below = 1.0, beyond = 0.0;
+  static double at(const distribution& d, std::uint64_t k) { return sf(d, k); }
+};
+struct logsf_op {
+  static constexpr bool whole_only = false;
+  static constexpr double below = 0.0, beyond = -inf;
+  static double at(const distribution& d, std::uint64_t k) { return logsf(d, k); }
+};
+
+// The value at k for a distribution of valid p.
+template <class Op, class K>
+double at_k(const distribution& d, K k) {
+  std::uint64_t whole = 0;
+  switch (classify(k, whole)) {
+    case k_kind::not_a_number:
+      return nan;
+    case k_kind::below:
+      return Op::below;
+    case k_kind::beyond:
+      return Op::beyond;
+    case k_kind::fractional:
+      return Op::whole_only ? Op::below : Op::at(d, whole);
+    case k_kind::whole:
+      break;
+  }
+  return Op::at(d, whole);
+}
+
+// A scalar p (stride 0, the common case) builds its distribution once,
+// outside the loop, where the compiler can also hoist what the inlined
+// function computes of p alone; an array of p reuses the distribution
+// while p repeats.
+template <class Op, class K>
+QOR_FLATTEN void k_and_p_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*) {
+  const npy_intp n = dimensions[0];
+  char* k = args[0];
+  char* p = args[1];
+  char* out = args[2];
+  if (steps[1] == 0) {
+    double pv;
+    std::memcpy(&pv, p, sizeof pv);
+    const bool valid = valid_p(pv);
+    const distribution d(valid ? pv : 0.5);
+    for (npy_intp i = 0; i < n; ++i, k += steps[0], out += steps[2]) {
+      K kv;
+      std::memcpy(&kv, k, sizeof kv);
+      const double r = valid ? at_k<Op>(d, kv) : nan;
+      std::memcpy(out, &r, sizeof r);
+    }
+    return;
+  }
+  distribution_cache cache;
+  for (npy_intp i = 0; i < n; ++i, k += steps[0], p += steps[1], out += steps[2]) {
+    K kv;
+    double pv;
+    std::memcpy(&kv, k, sizeof kv);
+    std::memcpy(&pv, p, sizeof pv);
+    const double r = valid_p(pv) ? at_k<Op>(cache.of(pv), kv) : nan;
+    std::memcpy(out, &r, sizeof r);
+  }
+}
+
+// ppf and isf as scipy has them: whole numbers in float64, ppf(0) = 0 and
+// isf(1) = 0 (the k below the support), ppf(1) = isf(0) = infinity, NaN for
+// a level outside [0, 1] or an invalid p.  Between, the smallest k of the
+// C++ quantiles, exact as a 64-bit integer and rounded to double beyond
+// 2^53; an answer beyond 2^64 - 1 (which no double p below 1 reaches) is
+// 2^64.
+struct ppf_op {
+  static double at(const distribution& d, double q) {
+    if (!(std::isgreater(q, 0.0))) {
+      return 0.0;
+    }
+    if (!std::isless(q, 1.0)) {
+      return inf;
+    }
+    const std::uint64_t k = quantile(d, q);
+    return k == distribution::max() ? two_to_64 : static_cast<double>(k);
+  }
+};
+struct isf_op {
+  static double at(const distribution& d, double s) {
+    if (!std::isgreater(s, 0.0)) {
+      return inf;
+    }
+    if (!std::isless(s, 1.0)) {
+      return 0.0;
+    }
+    const std::uint64_t k = quantile_sf(d, s);
+    return k == distribution::max() ? two_to_64 : static_cast<double>(k);
+  }
+};
+
+template <class Op>
+double at_level(const distribution& d, double q) {
+  return std::isgreaterequal(q, 0.0) && std::islessequal(q, 1.0) ? Op::at(d, q) : nan;
+}
+
+template <class Op>
+QOR_FLATTEN void level_and_p_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*) {
+  const npy_intp n = dimensions[0];
+  char* q = args[0];
+  char* p = args[1];
+  char* out = args[2];
+  if (steps[1] == 0) {
+    double pv;
+    std::memcpy(&pv, p, sizeof pv);
+    const bool valid = valid_p(pv);
+    const distribution d(valid ? pv : 0.5);
+    for (npy_intp i = 0; i < n; ++i, q += steps[0], out += steps[2]) {
+      double qv;
+      std::memcpy(&qv, q, sizeof qv);
+      const double r = valid ? at_level<Op>(d, qv) : nan;
+      std::memcpy(out, &r, sizeof r);
+    }
+    return;
+  }
+  distribution_cache cache;
+  for (npy_intp i = 0; i < n; ++i, q += steps[0], p += steps[1], out += steps[2]) {
+    double qv;
+    double pv;
+    std::memcpy(&qv, q, sizeof qv);
+    std::memcpy(&pv, p, sizeof pv);
+    const double r = valid_p(pv) ? at_level<Op>(cache.of(pv), qv) : nan;
+    std::memcpy(out, &r, sizeof r);
+  }
+}
+
+// Functions of p alone (and the fit, of the mean): the C functions, which
+// validate p themselves.
+double standard_deviation(double p) { return std::sqrt(qor_ran_logarithmic_variance(p)); }
+
+template <double (*F)(double)>
+void of_p_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*) {
+  const npy_intp n = dimensions[0];
+  char* p = args[0];
+  char* out = args[1];
+  for (npy_intp i = 0; i < n; ++i, p += steps[0], out += steps[1]) {
+    double pv;
+    std::memcpy(&pv, p, sizeof pv);
+    const double r = F(pv);
+    std::memcpy(out, &r, sizeof r);
+  }
+}
+
+// --- Registration -----------------------------------------------------------
+
+constexpr int k_types = 9;
+
+template <class Op>
+struct k_and_p_loops {
+  static inline PyUFuncGenericFunction functions[k_types] = {
+      &k_and_p_loop<Op, npy_byte>,   &k_and_p_loop<Op, npy_ubyte>,  &k_and_p_loop<Op, npy_short>,
+      &k_and_p_loop<Op, npy_ushort>, &k_and_p_loop<Op, npy_int>,    &k_and_p_loop<Op, npy_uint>,
+      &k_and_p_loop<Op, npy_int64>,  &k_and_p_loop<Op, npy_uint64>, &k_and_p_loop<Op, npy_double>};
+  static inline void* data[k_types] = {};
+};
+
+char k_and_p_types[k_types * 3] = {NPY_BYTE,   NPY_DOUBLE, NPY_DOUBLE, NPY_UBYTE,  NPY_DOUBLE, NPY_DOUBLE,
+                                   NPY_SHORT,  NPY_DOUBLE, NPY_DOUBLE, NPY_USHORT, NPY_DOUBLE, NPY_DOUBLE,
+                                   NPY_INT,    NPY_DOUBLE, NPY_DOUBLE, NPY_UINT,   NPY_DOUBLE, NPY_DOUBLE,
+                                   NPY_INT64,  NPY_DOUBLE, NPY_DOUBLE, NPY_UINT64, NPY_DOUBLE, NPY_DOUBLE,
+                                   NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE};
+char two_doubles_types[3] = {NPY_DOUBLE, NPY_DOUBLE, NPY_DOUBLE};
+char one_double_types[2] = {NPY_DOUBLE, NPY_DOUBLE};
+
+template <class Op>
+struct level_loops {
+  static inline PyUFuncGenericFunction functions[1] = {&level_and_p_loop<Op>};
+  static inline void* data[1] = {};
+};
+
+template <double (*F)(double)>
+struct of_p_loops {
+  static inline PyUFuncGenericFunction functions[1] = {&of_p_loop<F>};
+  static inline void* data[1] = {};
+};
+
+bool add_ufunc(PyObject* module, PyObject* ufunc, const char* name) {
+  if (ufunc == nullptr) {
+    return false;
+  }
+  if (PyModule_AddObject(module, name, ufunc) < 0) {
+    Py_DECREF(ufunc);
+    return false;
+  }
+  return true;
+}
+
+template <class Op>
+bool add_k_and_p(PyObject* module, const char* name, const char* doc) {
+  return add_ufunc(module,
+                   PyUFunc_FromFuncAndData(k_and_p_loops<Op>::functions, k_and_p_loops<Op>::data,
+                                           k_and_p_types, k_types, 2, 1, PyUFunc_None, name, doc, 0),
+                   name);
+}
+
+template <class Op>
+bool add_level(PyObject* module, const char* name, const char* doc) {
+  return add_ufunc(module,
+                   PyUFunc_FromFuncAndData(level_loops<Op>::functions, level_loops<Op>::data,
+                                           two_doubles_types, 1, 2, 1, PyUFunc_None, name, doc, 0),
+                   name);
+}
+
+template <double (*F)(double)>
+bool add_of_p(PyObject* module, const char* name, const char* doc) {
+  return add_ufunc(module,
+                   PyUFunc_FromFuncAndData(of_p_loops<F>::functions, of_p_loops<F>::data, one_double_types, 1,
+                                           1, 1, PyUFunc_None, name, doc, 0),
+                   name);
+}
+
+// --- Sampling on a numpy bit generator --------------------------------------
+
+bitgen_t* bitgen_of(PyObject* capsule) {
+  return static_cast<bitgen_t*>(PyCapsule_GetPointer(capsule, "BitGenerator"));
+}
+
+// The next nonzero double of the bit generator: exact zeros are skipped, as
+// qor_rng_nonzero_double skips them.
+double nonzero_double(bitgen_t* g) {
+  double x;
+  do {
+    x = g->next_double(g->state);
+  } while (std::fpclassify(x) == FP_ZERO);
+  return x;
+}
+
+std::int64_t as_int64(std::uint64_t k) {
+  return k > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(k);
+}
+
+// p is a valid parameter of the sampler: 0 <= p < 1 (p = 0 gives 1).
+bool valid_sampler_p(double p) { return std::isgreaterequal(p, 0.0) && std::isless(p, 1.0); }
+
+PyObject* bad_p(double p) {
+  PyObject* value = PyFloat_FromDouble(p);
+  if (value != nullptr) {
+    PyErr_Format(PyExc_ValueError, "p must satisfy 0 <= p < 1, got %R", value);
+    Py_DECREF(value);
+  }
+  return nullptr;
+}
+
+// _sample(capsule, p, out): out (int64, C-contiguous) filled with variates
+// for p (float64, a scalar or C-contiguous of out's size).  The caller holds
+// the bit generator's lock; the GIL is released while drawing.
+PyObject* sample(PyObject*, PyObject* args) {
+  PyObject* capsule = nullptr;
+  PyObject* p_object = nullptr;
+  PyArrayObject* out = nullptr;
+  if (!PyArg_ParseTuple(args, "OOO!", &capsule, &p_object, &PyArray_Type, &out)) {
+    return nullptr;
+  }
+  bitgen_t* g = bitgen_of(capsule);
+  if (g == nullptr) {
+    return nullptr;
+  }
+  if (PyArray_TYPE(out) != NPY_INT64 || !PyArray_IS_C_CONTIGUOUS(out) || !PyArray_ISWRITEABLE(out)) {
+    PyErr_SetString(PyExc_TypeError, "out must be a writeable C-contiguous int64 array");
+    return nullptr;
+  }
+  auto* p_array =
+      reinterpret_cast<PyArrayObject*>(PyArray_FROM_OTF(p_object, NPY_DOUBLE, NPY_ARRAY_IN_ARRAY));
+  if (p_array == nullptr) {
+    return nullptr;
+  }
+  const npy_intp n = PyArray_SIZE(out);
+  const npy_intp np = PyArray_SIZE(p_array);
+  if (np != 1 && np != n) {
+    Py_DECREF(p_array);
+    PyErr_SetString(PyExc_ValueError, "p must be a scalar or have the size of the output");
+    return nullptr;
+  }
+  const auto* p = static_cast<const double*>(PyArray_DATA(p_array));
+  for (npy_intp i = 0; i < np; ++i) {
+    if (!valid_sampler_p(p[i])) {
+      const double bad = p[i];
+      Py_DECREF(p_array);
+      return bad_p(bad);
+    }
+  }
+  auto* k = static_cast<std::int64_t*>(PyArray_DATA(out));
+  const auto next = [g] { return nonzero_double(g); };
+  Py_BEGIN_ALLOW_THREADS if (np == 1) {
+    const double c = qor::detail::runtime_log(1.0 - p[0]);
+    for (npy_intp i = 0; i < n; ++i) {
+      k[i] = as_int64(qor::detail::logarithmic_kemp<std::uint64_t>(p[0], c, next));
+    }
+  }
+  else {
+    double last = nan;
+    double c = nan;
+    for (npy_intp i = 0; i < n; ++i) {
+      if (bits_of(p[i]) != bits_of(last)) {
+        last = p[i];
+        c = qor::detail::runtime_log(1.0 - last);
+      }
+      k[i] = as_int64(qor::detail::logarithmic_kemp<std::uint64_t>(last, c, next));
+    }
+  }
+  Py_END_ALLOW_THREADS Py_DECREF(p_array);
+  Py_RETURN_NONE;
+}
+
+// _c_sample(capsule, p, out): qor_ran_logarithmic through a qor_rng whose
+// get_double is the bit generator's next_double, into a uint32 array; the
+// reference the sampler is compared with, in the tests and the benchmark.
+double bitgen_double(void* state) {
+  auto* g = static_cast<bitgen_t*>(state);
+  return g->next_double(g->state);
+}
+
+PyObject* c_sample(PyObject*, PyObject* args) {
+  PyObject* capsule = nullptr;
+  double p = 0.0;
+  PyArrayObject* out = nullptr;
+  if (!PyArg_ParseTuple(args, "OdO!", &capsule, &p, &PyArray_Type, &out)) {
+    return nullptr;
+  }
+  bitgen_t* g = bitgen_of(capsule);
+  if (g == nullptr) {
+    return nullptr;
+  }
+  if (PyArray_TYPE(out) != NPY_UINT32 || !PyArray_IS_C_CONTIGUOUS(out) || !PyArray_ISWRITEABLE(out)) {
+    PyErr_SetString(PyExc_TypeError, "out must be a writeable C-contiguous uint32 array");
+    return nullptr;
+  }
+  static const qor_rng_type type = {"numpy bit generator", 0, 0, 0, nullptr, nullptr, &bitgen_double};
+  const qor_rng rng = {&type, g};
+  auto* k = static_cast<unsigned*>(PyArray_DATA(out));
+  const npy_intp n = PyArray_SIZE(out);
+  Py_BEGIN_ALLOW_THREADS for (npy_intp i = 0; i < n; ++i) { k[i] = qor_ran_logarithmic(&rng, p); }
+  Py_END_ALLOW_THREADS Py_RETURN_NONE;
+}
+
+// A scripted bit generator for the tests: it replays given doubles, in a
+// cycle, and counts its calls.  A "rendezvous" pair of them waits, at its
+// first double, until the other of the pair has been called as well (for
+// at most a few seconds): two threads drawing from the pair finish at once
+// only when both draw at the same time, that is, when the GIL is released.
+struct scripted {
+  bitgen_t bitgen{};
+  std::vector<double> values;
+  std::size_t calls = 0;
+  std::atomic<int>* partner_started = nullptr;  // the other's flag
+  std::atomic<int> started{0};
+  bool met = true;
+  std::atomic<int>* shared_pair = nullptr;  // owned by the first of a pair
+
+  static double next(void* state) {
+    auto& s = *static_cast<scripted*>(state);
+    if (s.calls == 0 && s.partner_started != nullptr) {
+      s.started.store(1);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (s.partner_started->load() == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+          s.met = false;
+          break;
+        }
+        std::this_thread::yield();
+      }
+    }
+    const double x = s.values[s.calls % s.values.size()];
+    ++s.calls;
+    return x;
+  }
+  static uint64_t next64(void* state) { return static_cast<uint64_t>(next(state) * 0x1p64); }
+  static uint32_t next32(void* state) { return static_cast<uint32_t>(next(state) * 0x1p32); }
+};
+
+void free_scripted(PyObject* capsule) { delete static_cast<scripted*>(PyCapsule_GetContext(capsule)); }
+
+scripted* scripted_of(PyObject* capsule) {
+  if (PyCapsule_GetPointer(capsule, "BitGenerator") == nullptr) {
+    return nullptr;
+  }
+  auto* s = static_cast<scripted*>(PyCapsule_GetContext(capsule));
+  if (s == nullptr) {
+    PyErr_SetString(PyExc_TypeError, "not a scripted bit generator");
+  }
+  return s;
+}
+
+PyObject* new_scripted(std::vector<double> values, scripted** made) {
+  auto* s = new (std::nothrow) scripted;
+  if (s == nullptr) {
+    return PyErr_NoMemory();
+  }
+  s->values = std::move(values);
+  s->bitgen.state = s;
+  s->bitgen.next_double = &scripted::next;
+  s->bitgen.next_uint64 = &scripted::next64;
+  s->bitgen.next_uint32 = &scripted::next32;
+  s->bitgen.next_raw = &scripted::next64;
+  PyObject* capsule = PyCapsule_New(&s->bitgen, "BitGenerator", &free_scripted);
+  if (capsule == nullptr || PyCapsule_SetContext(capsule, s) != 0) {
+    delete s;
+    Py_XDECREF(capsule);
+    return nullptr;
+  }
+  *made = s;
+  return capsule;
+}
+
+// _scripted(values): the capsule of a bit generator replaying values.
+PyObject* make_scripted(PyObject*, PyObject* arg) {
+  auto* a = reinterpret_cast<PyArrayObject*>(PyArray_FROM_OTF(arg, NPY_DOUBLE, NPY_ARRAY_IN_ARRAY));
+  if (a == nullptr) {
+    return nullptr;
+  }
+  const auto* x = static_cast<const double*>(PyArray_DATA(a));
+  std::vector<double> values(x, x + PyArray_SIZE(a));
+  Py_DECREF(a);
+  if (values.empty()) {
+    PyErr_SetString(PyExc_ValueError, "a scripted bit generator needs values");
+    return nullptr;
+  }
+  scripted* s = nullptr;
+  return new_scripted(std::move(values), &s);
+}
+
+// _rendezvous(): two capsules that wait for each other at their first draw.
+PyObject* make_rendezvous(PyObject*, PyObject*) {
+  scripted* a = nullptr;
+  scripted* b = nullptr;
+  PyObject* ca = new_scripted({0.5}, &a);
+  if (ca == nullptr) {
+    return nullptr;
+  }
+  PyObject* cb = new_scripted({0.5}, &b);
+  if (cb == nullptr) {
+    Py_DECREF(ca);
+    return nullptr;
+  }
+  a->partner_started = &b->started;
+  b->partner_started = &a->started;
+  // Each keeps the other alive: the pair is freed with the tuple's owner
+  // only once both capsules are gone, which the tests guarantee by keeping
+  // both until the threads end.
+  return Py_BuildValue("(NN)", ca, cb);
+}
+
+// _scripted_state(capsule): (calls, met).
+PyObject* scripted_state(PyObject*, PyObject* capsule) {
+  scripted* s = scripted_of(capsule);
+  if (s == nullptr) {
+    return nullptr;
+  }
+  return Py_BuildValue("(nO)", static_cast<Py_ssize_t>(s->calls), s->met ? Py_True : Py_False);
+}
+
+// --- The sums of a sample and the fit ---------------------------------------
+
+// The 128-bit product of two 64-bit words, as (high, low), from 32-bit
+// halves: exact, in standard C++.
+struct product {
+  std::uint64_t high;
+  std::uint64_t low;
+};
+product multiply(std::uint64_t a, std::uint64_t b) {
+  const std::uint64_t a0 = a & 0xffffffffU, a1 = a >> 32, b0 = b & 0xffffffffU, b1 = b >> 32;
+  const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+  const std::uint64_t middle = (p00 >> 32) + (p01 & 0xffffffffU) + (p10 & 0xffffffffU);
+  return {p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32), (middle << 32) | (p00 & 0xffffffffU)};
+}
+
+// An unsigned integer of `words` 64-bit words, least significant first,
+// to which 128-bit products are added exactly.
+template <std::size_t words>
+struct wide {
+  std::uint64_t w[words] = {};
+  void add(product x) {
+    std::uint64_t carry = 0;
+    for (std::size_t i = 0; i < words; ++i) {
+      const std::uint64_t part = i == 0 ? x.low : i == 1 ? x.high : 0;
+      const std::uint64_t s1 = w[i] + part;
+      const std::uint64_t c1 = s1 < part ? 1 : 0;
+      const std::uint64_t s2 = s1 + carry;
+      const std::uint64_t c2 = s2 < carry ? 1 : 0;
+      w[i] = s2;
+      carry = c1 + c2;
+    }
+  }
+  void add(std::uint64_t x) { add(product{0, x}); }
+  PyObject* to_python() const {
+    PyObject* result = PyLong_FromUnsignedLongLong(w[words - 1]);
+    PyObject* shift = PyLong_FromLong(64);
+    for (std::size_t i = words - 1; i-- > 0 && result != nullptr && shift != nullptr;) {
+      PyObject* shifted = PyNumber_Lshift(result, shift);
+      Py_DECREF(result);
+      result = nullptr;
+      if (shifted == nullptr) {
+        break;
+      }
+      PyObject* low = PyLong_FromUnsignedLongLong(w[i]);
+      if (low != nullptr) {
+        result = PyNumber_Or(shifted, low);
+        Py_DECREF(low);
+      }
+      Py_DECREF(shifted);
+    }
+    Py_XDECREF(shift);
+    return result;
+  }
+};
+
+constexpr std::size_t counted_values = 64;  // the histogram: 1 .. 63 and the rest
+
+// _sums(values, counts): values uint64 >= 1 and counts uint64 (or None for
+// one each), of one size, already validated; returns (n, S, Σ log k in units
+// of 2^-53, histogram of 65 counts: [0] unused, 1 .. 63, and 64 for every
+// value from 64 on), all as exact Python ints.  For k >= 2 the double
+// log k is at least log 2 > 1/2, so it is a whole number of 2^-53 units, and
+// its sum over any partition of the sample is the same integer.
+PyObject* sums(PyObject*, PyObject* args) {
+  PyArrayObject* values = nullptr;
+  PyObject* counts_object = nullptr;
+  if (!PyArg_ParseTuple(args, "O!O", &PyArray_Type, &values, &counts_object)) {
+    return nullptr;
+  }
+  PyArrayObject* counts = nullptr;
+  if (counts_object != Py_None) {
+    if (!PyArray_Check(counts_object)) {
+      PyErr_SetString(PyExc_TypeError, "counts must be an array");
+      return nullptr;
+    }
+    counts = reinterpret_cast<PyArrayObject*>(counts_object);
+  }
+  const auto fits = [](PyArrayObject* a) {
+    return PyArray_TYPE(a) == NPY_UINT64 && PyArray_IS_C_CONTIGUOUS(a);
+  };
+  if (!fits(values) ||
+      (counts != nullptr && (!fits(counts) || PyArray_SIZE(counts) != PyArray_SIZE(values)))) {
+    PyErr_SetString(PyExc_TypeError, "values and counts must be C-contiguous uint64 arrays of one size");
+    return nullptr;
+  }
+  const auto* v = static_cast<const std::uint64_t*>(PyArray_DATA(values));
+  const auto* c = counts != nullptr ? static_cast<const std::uint64_t*>(PyArray_DATA(counts)) : nullptr;
+  const npy_intp size = PyArray_SIZE(values);
+  wide<2> n;
+  wide<3> total;
+  wide<3> log_units;
+  wide<2> histogram[counted_values + 1];
+  Py_BEGIN_ALLOW_THREADS for (npy_intp i = 0; i < size; ++i) {
+    const std::uint64_t times = c != nullptr ? c[i] : 1;
+    const std::uint64_t k = v[i];
+    n.add(times);
+    total.add(multiply(k, times));
+    if (k >= 2) {
+      // log k of the double nearest k, as a count of 2^-53 (below 2^59).
+      const double units = std::log(static_cast<double>(k)) * 0x1p53;
+      log_units.add(multiply(static_cast<std::uint64_t>(units), times));
+    }
+    histogram[k < counted_values ? k : counted_values].add(times);
+  }
+  Py_END_ALLOW_THREADS PyObject* h = PyList_New(static_cast<Py_ssize_t>(counted_values + 1));
+  if (h == nullptr) {
+    return nullptr;
+  }
+  for (std::size_t i = 0; i <= counted_values; ++i) {
+    PyObject* x = histogram[i].to_python();
+    if (x == nullptr) {
+      Py_DECREF(h);
+      return nullptr;
+    }
+    PyList_SET_ITEM(h, static_cast<Py_ssize_t>(i), x);
+  }
+  return Py_BuildValue("(NNNN)", n.to_python(), total.to_python(), log_units.to_python(), h);
+}
+
+// A nonnegative Python int as long double, from its most significant word
+// down: the same rounding for the same integer, however it was summed.
+bool long_double_of(PyObject* x, long double& out) {
+  std::vector<std::uint64_t> words;
+  PyObject* rest = PyNumber_Long(x);
+  PyObject* shift = PyLong_FromLong(64);
+  PyObject* zero = PyLong_FromLong(0);
+  bool ok = rest != nullptr && shift != nullptr && zero != nullptr;
+  while (ok) {
+    const int more = PyObject_RichCompareBool(rest, zero, Py_GT);
+    if (more <= 0) {
+      ok = more == 0;
+      break;
+    }
+    words.push_back(PyLong_AsUnsignedLongLongMask(rest));
+    PyObject* next = PyNumber_Rshift(rest, shift);
+    Py_DECREF(rest);
+    rest = next;
+    ok = rest != nullptr && !PyErr_Occurred();
+  }
+  Py_XDECREF(rest);
+  Py_XDECREF(shift);
+  Py_XDECREF(zero);
+  long double v = 0.0L;
+  for (auto w = words.rbegin(); w != words.rend(); ++w) {
+    v = v * 0x1p64L + static_cast<long double>(*w);
+  }
+  out = v;
+  return ok;
+}
+
+// log-likelihood of p for the sums: S log p - n log L - Σ log k, in the
+// terms of qor/logarithmic_fit.hpp that keep their precision at small p.
+long double log_likelihood(long double n, long double mean, long double sum_log, double p) {
+  namespace lg = qor::detail::logarithmic;
+  const auto P = static_cast<long double>(p);
+  const long double eps = lg::minus_log(P);
+  const long double log_L_over_p = std::log1p(lg::log_reciprocal_complement_minus_p(P) / P);
+  return -n * (log_L_over_p + (mean - 1.0L) * eps) - sum_log;
+}
+
+// The p in (lo, hi) where the log-likelihood crosses `level`, by bisection
+// on the doubles (the log-likelihood rises on one side of the estimate and
+// falls on the other).
+double crossing(long double n, long double mean, long double sum_log, double lo, double hi, long double level,
+                bool rising) {
+  for (int i = 0; i < 200; ++i) {
+    const double mid = lo + 0.5 * (hi - lo);
+    if (!(mid > lo && mid < hi)) {
+      break;
+    }
+    const bool above = log_likelihood(n, mean, sum_log, mid) > level;
+    ((above == rising) ? hi : lo) = mid;
+  }
+  return lo + 0.5 * (hi - lo);
+}
+
+// _fit(n, S, log_units, histogram, drop): the fit of qor/logarithmic_fit.hpp
+// from the exact sums, its likelihood-ratio interval for p at the given
+// drop of the log-likelihood (z^2 / 2), and the chi-square test on the
+// bins of tools/goodness_of_fit.
+PyObject* fit(PyObject*, PyObject* args) {
+  PyObject *n_object = nullptr, *s_object = nullptr, *log_object = nullptr, *histogram = nullptr;
+  double drop = 0.0;
+  if (!PyArg_ParseTuple(args, "OOOO!d", &n_object, &s_object, &log_object, &PyList_Type, &histogram, &drop)) {
+    return nullptr;
+  }
+  qor::detail::logarithmic_sample_sums s;
+  long double log_units = 0.0L;
+  if (!long_double_of(n_object, s.count) || !long_double_of(s_object, s.sum) ||
+      !long_double_of(log_object, log_units)) {
+    return nullptr;
+  }
+  s.sum_log = log_units * 0x1p-53L;
+  const auto f = qor::detail::fit_from_sums(s);
+  if (!f) {
+    PyErr_SetString(PyExc_ValueError, "no fit of an empty sample");
+    return nullptr;
+  }
+  double low = nan, high = nan;
+  const long double mean = s.sum / s.count;
+  if (f->p == 0.0 || valid_p(f->p)) {
+    const long double top = f->p == 0.0 ? -s.sum_log : log_likelihood(s.count, mean, s.sum_log, f->p);
+    const long double level = top - static_cast<long double>(drop);
+    low = f->p == 0.0 ? 0.0 : crossing(s.count, mean, s.sum_log, 0.0, f->p, level, true);
+    high = crossing(s.count, mean, s.sum_log, f->p, 1.0, level, false);
+  }
+  double chi_square = nan, p_value = nan;
+  long dof = 0;
+  if (valid_p(f->p) && s.count < 0x1p64L) {
+    qor::tools::logarithmic_bins bins(f->p, f->count, 5.0, 30);
+    bins.set_fitted_parameters(1);
+    bool fits = true;
+    for (std::size_t k = 1; k <= counted_values && fits; ++k) {
+      const unsigned long long times =
+          PyLong_AsUnsignedLongLong(PyList_GET_ITEM(histogram, static_cast<Py_ssize_t>(k)));
+      if (PyErr_Occurred()) {
+        PyErr_Clear();
+        fits = false;
+        break;
+      }
+      bins.add(static_cast<std::uint64_t>(k), times);
+    }
+    if (fits) {
+      chi_square = bins.chi_square();
+      dof = static_cast<long>(bins.degrees_of_freedom());
+      p_value = bins.p_value();
+    }
+  }
+  return Py_BuildValue("{sdsdsdsdsdsdsdsdsdsdsl}", "mean", f->mean, "p", f->p, "standard_error",
+                       f->standard_error, "log_likelihood", f->log_likelihood, "fisher_alpha",
+                       f->fisher_alpha, "fisher_alpha_standard_error", f->fisher_alpha_standard_error, "low",
+                       low, "high", high, "chi_square", chi_square, "p_value", p_value, "degrees_of_freedom",
+                       dof);
+}
+
+// --- Loops in C++ for the benchmark -------------------------------------------
+
+// _cpp_loop(name, k, p, out): the same free function over k (uint64) at one
+// p, in a plain C++ loop, for the per-element comparison with the ufunc.
+PyObject* cpp_loop(PyObject*, PyObject* args) {
+  const char* name = nullptr;
+  PyArrayObject* k = nullptr;
+  double p = 0.0;
+  PyArrayObject* out = nullptr;
+  if (!PyArg_ParseTuple(args, "sO!dO!", &name, &PyArray_Type, &k, &p, &PyArray_Type, &out)) {
+    return nullptr;
+  }
+  const npy_intp n = PyArray_SIZE(out);
+  if (PyArray_TYPE(out) != NPY_DOUBLE || PyArray_TYPE(k) != NPY_DOUBLE || PyArray_SIZE(k) != n ||
+      !PyArray_IS_C_CONTIGUOUS(k) || !PyArray_IS_C_CONTIGUOUS(out)) {
+    PyErr_SetString(PyExc_TypeError, "k and out must be C-contiguous float64 arrays of one size");
+    return nullptr;
+  }
+  const auto* x = static_cast<const double*>(PyArray_DATA(k));
+  auto* r = static_cast<double*>(PyArray_DATA(out));
+  const distribution d(p);
+  const std::string which(name);
+  const auto run = [&](auto f) {
+    for (npy_intp i = 0; i < n; ++i) {
+      r[i] = f(x[i]);
+    }
+  };
+  const auto whole = [](double v) { return static_cast<std::uint64_t>(v); };
+  if (which == "pmf") {
+    run([&](double v) { return pdf(d, whole(v)); });
+  } else if (which == "logpmf") {
+    run([&](double v) { return logpdf(d, whole(v)); });
+  } else if (which == "cdf") {
+    run([&](double v) { return cdf(d, whole(v)); });
+  } else if (which == "logcdf") {
+    run([&](double v) { return logcdf(d, whole(v)); });
+  } else if (which == "sf") {
+    run([&](double v) { return sf(d, whole(v)); });
+  } else if (which == "logsf") {
+    run([&](double v) { return logsf(d, whole(v)); });
+  } else if (which == "ppf") {
+    run([&](double v) { return static_cast<double>(quantile(d, v)); });
+  } else if (which == "isf") {
+    run([&](double v) { return static_cast<double>(quantile_sf(d, v)); });
+  } else if (which == "mean") {
+    run([](double v) { return qor_ran_logarithmic_mean(v); });
+  } else if (which == "var") {
+    run([](double v) { return qor_ran_logarithmic_variance(v); });
+  } else if (which == "std") {
+    run([](double v) { return standard_deviation(v); });
+  } else if (which == "skew") {
+    run([](double v) { return qor_ran_logarithmic_skewness(v); });
+  } else if (which == "kurtosis") {
+    run([](double v) { return qor_ran_logarithmic_kurtosis_excess(v); });
+  } else if (which == "entropy") {
+    run([](double v) { return qor_ran_logarithmic_entropy(v); });
+  } else if (which == "fit_mean") {
+    run([](double v) { return qor_ran_logarithmic_fit(v); });
+  } else {
+    PyErr_Format(PyExc_ValueError, "no function %s", name);
+    return nullptr;
+  }
+  Py_RETURN_NONE;
+}
+
+PyMethodDef methods[] = {
+    {"_sample", sample, METH_VARARGS, "Fill an int64 array with variates (the caller holds the lock)."},
+    {"_c_sample", c_sample, METH_VARARGS, "qor_ran_logarithmic on the bit generator's doubles."},
+    {"_scripted", make_scripted, METH_O, "A bit generator capsule replaying the given doubles."},
+    {"_rendezvous", make_rendezvous, METH_NOARGS,
+     "Two capsules that wait for each other at their first draw."},
+    {"_scripted_state", scripted_state, METH_O, "(calls, met) of a scripted bit generator."},
+    {"_sums", sums, METH_VARARGS, "Exact sums of a validated sample."},
+    {"_fit", fit, METH_VARARGS, "The fit from exact sums."},
+    {"_cpp_loop", cpp_loop, METH_VARARGS, "A C++ loop over a free function, for the benchmark."},
+    {nullptr, nullptr, 0, nullptr}};
+
+PyModuleDef module_def = {PyModuleDef_HEAD_INIT,
+                          "_qor",
+                          "qor's logarithmic distribution on numpy.",
+                          -1,
+                          methods,
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          nullptr};
+
+}  // namespace
+
+#include "docstrings.hpp"
+
+PyMODINIT_FUNC PyInit__qor(void);
+PyMODINIT_FUNC PyInit__qor(void) {
+  import_array();
+  import_umath();
+  PyObject* m = PyModule_Create(&module_def);
+  if (m == nullptr) {
+    return nullptr;
+  }
+  const bool ok = add_k_and_p<pmf_op>(m, "pmf", doc_pmf) && add_k_and_p<logpmf_op>(m, "logpmf", doc_logpmf) &&
+                  add_k_and_p<cdf_op>(m, "cdf", doc_cdf) && add_k_and_p<logcdf_op>(m, "logcdf", doc_logcdf) &&
+                  add_k_and_p<sf_op>(m, "sf", doc_sf) && add_k_and_p<logsf_op>(m, "logsf", doc_logsf) &&
+                  add_level<ppf_op>(m, "ppf", doc_ppf) && add_level<isf_op>(m, "isf", doc_isf) &&
+                  add_of_p<qor_ran_logarithmic_mean>(m, "mean", doc_mean) &&
+                  add_of_p<qor_ran_logarithmic_variance>(m, "var", doc_var) &&
+                  add_of_p<standard_deviation>(m, "std", doc_std) &&
+                  add_of_p<qor_ran_logarithmic_skewness>(m, "skew", doc_skew) &&
+                  add_of_p<qor_ran_logarithmic_kurtosis_excess>(m, "kurtosis", doc_kurtosis) &&
+                  add_of_p<qor_ran_logarithmic_entropy>(m, "entropy", doc_entropy) &&
+                  add_of_p<qor_ran_logarithmic_fit>(m, "fit_mean", doc_fit_mean);
+  if (!ok) {
+    Py_DECREF(m);
+    return nullptr;
+  }
+  return m;
+}

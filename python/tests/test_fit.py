@@ -1,0 +1,135 @@
+"""qor.logarithmic.fit and Statistics: the estimate against the likelihood,
+its likelihood-ratio interval, bad data by position, and the exact sums:
+the same bits for every partition, order of merging, pickling, bytes and
+Dask chunking."""
+
+import functools
+import math
+import pickle
+
+import numpy as np
+import pytest
+
+from qor import logarithmic as lg
+from qor.logarithmic import Statistics
+
+SAMPLE = lg.sample(np.random.default_rng(11), 0.95, size=20000)
+
+
+def log_likelihood(x, p):
+    return math.fsum(lg.logpmf(x, p))
+
+
+def test_the_fit_maximises_the_likelihood_and_reports_it():
+    f = lg.fit(SAMPLE)
+    assert f.n == SAMPLE.size and f.sum == int(SAMPLE.sum()) and f.mean == SAMPLE.sum() / SAMPLE.size
+    assert f.p == lg.fit_mean(f.mean)
+    assert abs(f.p - 0.95) < 5 * f.standard_error
+    assert f.log_likelihood == pytest.approx(log_likelihood(SAMPLE, f.p), rel=1e-12)
+    for q in [f.p * (1 - 1e-6), f.p * (1 + 1e-6)]:
+        assert log_likelihood(SAMPLE, q) < log_likelihood(SAMPLE, f.p)
+    # Standard error from the Fisher information n var / p^2
+    assert f.standard_error == pytest.approx(f.p / math.sqrt(f.n * lg.var(f.p)), rel=1e-12)
+    assert f.fisher_alpha == pytest.approx(f.sum * (1 - f.p) / f.p, rel=1e-15)
+    # The chi-square test of the fitted law on the library's bins
+    assert f.degrees_of_freedom > 5 and 1e-6 < f.p_value <= 1 and f.chi_square > 0
+
+
+@pytest.mark.parametrize("level", [0.5, 0.95, 0.999])
+def test_the_likelihood_ratio_interval(level):
+    f = lg.fit(SAMPLE)
+    low, high = f.interval(level)
+    assert low < f.p < high
+    z = {0.5: 0.6744897501960817, 0.95: 1.959963984540054, 0.999: 3.2905267314918945}[level]
+    top = log_likelihood(SAMPLE, f.p)
+    for edge in (low, high):
+        assert log_likelihood(SAMPLE, edge) == pytest.approx(top - z * z / 2, abs=1e-6 * abs(top))
+    # About p +- z se for a large sample
+    assert high - low == pytest.approx(2 * z * f.standard_error, rel=0.05)
+    a_low, a_high = f.fisher_alpha_interval(level)
+    assert a_low < f.fisher_alpha < a_high
+    with pytest.raises(ValueError):
+        f.interval(1.0)
+
+
+def test_all_ones_is_the_boundary():
+    f = lg.fit(np.ones(50, dtype=np.int8))
+    assert f.p == 0.0 and f.fisher_alpha == math.inf and f.log_likelihood == 0.0
+    low, high = f.interval()
+    assert low == 0.0 and 0 < high < 0.2
+
+
+@pytest.mark.parametrize("data,counts,message", [
+    ([3, 1, 0, 2], None, "position 2"),
+    ([3, -1, 0], None, "position 1"),
+    ([1.0, 2.5, 3.0], None, "position 1"),
+    ([1.0, np.nan], None, "position 1"),
+    ([[1, 2], [3, 0]], None, r"position \(1, 1\)"),
+    ([1, 2, 3], [4, -2, 1], "count at position 1"),
+    ([1, 2, 3], [1.0, 1.5, 1.0], "count at position 1"),
+    ([], None, "empty"),
+    ([1, 2], [0, 0], "empty"),
+    (["a", "b"], None, "integers"),
+])
+def test_bad_data_raise_naming_the_first_bad_position(data, counts, message):
+    with pytest.raises(ValueError, match=message):
+        lg.fit(data, counts)
+
+
+def test_a_frequency_table_fits_as_its_observations():
+    values, counts = np.unique(SAMPLE, return_counts=True)
+    a = lg.fit(SAMPLE)
+    b = lg.fit(values, counts)
+    assert (a.p, a.log_likelihood, a.chi_square) == (b.p, b.log_likelihood, b.chi_square)
+
+
+def fields(f):
+    return (f.n, f.sum, f.mean, f.p, f.standard_error, f.log_likelihood, f.fisher_alpha,
+            f.fisher_alpha_standard_error, f.chi_square, f.interval(), f.interval(0.5))
+
+
+def test_every_partition_and_order_gives_the_same_bits():
+    whole = fields(lg.fit(SAMPLE))
+    rng = np.random.default_rng(3)
+    for _ in range(5):
+        shuffled = rng.permutation(SAMPLE)
+        cuts = np.sort(rng.choice(SAMPLE.size, size=7, replace=False))
+        parts = [Statistics.of(part) for part in np.split(shuffled, cuts)]
+        rng.shuffle(parts)
+        assert fields(functools.reduce(lambda a, b: a + b, parts).fit()) == whole
+        tree = (parts[0] + parts[1]) + ((parts[2] + parts[3]) + (parts[4] + (parts[5] + (parts[6] + parts[7]))))
+        assert fields(tree.fit()) == whole
+        assert fields(sum(parts).fit()) == whole
+
+
+def test_sums_are_exact_beyond_64_bits():
+    s = Statistics().update([2 ** 63, 2 ** 64 - 1], counts=[2 ** 63 - 1, 2 ** 63 - 1])
+    s.merge(Statistics().update([5], counts=[2 ** 62]))
+    assert s.n == 2 * (2 ** 63 - 1) + 2 ** 62
+    assert s.total == (2 ** 63 + 2 ** 64 - 1) * (2 ** 63 - 1) + 5 * 2 ** 62
+    assert s.log_units == (2 ** 63 - 1) * (int(math.log(2.0 ** 63) * 2 ** 53) + int(math.log(2.0 ** 64) * 2 ** 53)) \
+        + 2 ** 62 * int(math.log(5) * 2 ** 53)
+    assert s.fit().n == s.n
+
+
+def test_pickling_and_bytes_keep_every_bit():
+    s = Statistics.of(SAMPLE)
+    for t in [pickle.loads(pickle.dumps(s)), Statistics.from_bytes(s.to_bytes())]:
+        assert t == s and fields(t.fit()) == fields(s.fit())
+    with pytest.raises(ValueError):
+        Statistics.from_bytes(b"nonsense")
+    with pytest.raises(ValueError):
+        Statistics.from_bytes(s.to_bytes()[:-1])
+    with pytest.raises(ValueError, match="empty"):
+        Statistics().fit()
+
+
+def test_dask_chunked_fit_has_the_bits_of_the_in_memory_fit():
+    da = pytest.importorskip("dask.array")
+    dask = pytest.importorskip("dask")
+    whole = fields(lg.fit(SAMPLE))
+    for chunks in [1000, 7001, (5000, 2500, 12500)]:
+        x = da.from_array(SAMPLE, chunks=chunks)
+        parts = [dask.delayed(Statistics.of)(block) for block in x.to_delayed().ravel()]
+        total = dask.delayed(functools.reduce)(Statistics.__add__, parts)
+        assert fields(total.compute(scheduler="threads").fit()) == whole

@@ -1,0 +1,213 @@
+"""The ufuncs of qor.logarithmic: values against 60-digit references, every
+k dtype, the edges of k and p, the quantiles' conventions, and the numpy
+machinery (broadcasting, out=, where=, __array_ufunc__, docstrings)."""
+
+import doctest
+import math
+import pydoc
+
+import numpy as np
+import pytest
+
+import reference as ref
+from qor import logarithmic as lg
+
+K_FUNCTIONS = ["pmf", "logpmf", "cdf", "logcdf", "sf", "logsf"]
+P_FUNCTIONS = ["mean", "var", "std", "skew", "kurtosis", "entropy"]
+INVALID_P = [np.nan, -np.nan, 0.0, -0.0, 1.0, -0.5, 1.5, np.inf, -np.inf]
+
+
+def reference_of(name, k, p):
+    if name == "pmf":
+        return ref.pmf(k, p)
+    if name == "logpmf":
+        return ref.pmf(k, p).ln()
+    if name == "cdf":
+        return ref.cdf(k, p)
+    if name == "sf":
+        return ref.sf(k, p)
+    if name == "logcdf":
+        return ref.log1m(ref.sf(k, p))
+    return ref.sf(k, p).ln()
+
+
+# (p, k): small p, where the prescribed arithmetic of the C pdf loses its
+# bits (1e-10), a middle p, and p = 0.9 on both sides of the cdf's switch
+# from 1 - P(X > k) (p < 1/2) to its summed head (k < 16, p >= 1/2).
+@pytest.mark.parametrize("p,k", [(1e-10, 1), (1e-10, 3), (0.3, 1), (0.3, 7), (0.3, 60),
+                                 (0.9, 1), (0.9, 15), (0.9, 16), (0.9, 40), (0.9, 300)])
+@pytest.mark.parametrize("name", K_FUNCTIONS)
+def test_functions_of_k_against_references(name, p, k):
+    got = getattr(lg, name)(k, p)
+    assert ref.ulps(float(got), reference_of(name, k, p)) <= 8, (name, k, p, got)
+
+
+@pytest.mark.parametrize("p", [1e-6, 0.3, 0.5, 0.9])
+def test_functions_of_p_against_references(p):
+    m = ref.raw_moments(p)
+    mean = m[1]
+    var = m[2] - mean ** 2
+    third = m[3] - 3 * mean * m[2] + 2 * mean ** 3
+    fourth = m[4] - 4 * mean * m[3] + 6 * mean ** 2 * m[2] - 3 * mean ** 4
+    expected = {"mean": mean, "var": var, "std": var.sqrt(), "skew": third / var.sqrt() ** 3,
+                "kurtosis": fourth / var ** 2 - 3, "entropy": ref.entropy(p)}
+    for name, exact in expected.items():
+        # Small p: the sums of central moments cancel to 1e-6 of their size.
+        bound = 8 if p > 1e-3 or name in ("mean", "entropy") else 1e6
+        assert ref.ulps(float(getattr(lg, name)(p)), exact) <= bound, (name, p)
+
+
+def test_fit_mean_inverts_the_mean():
+    for p in [0.3, 0.9, 0.999]:
+        assert abs(lg.fit_mean(lg.mean(p)) - p) <= 4 * math.ulp(p)
+    # Small p: mean - 1 ~ p / 2 keeps only the bits of the mean's ulp.
+    assert abs(lg.fit_mean(lg.mean(1e-6)) / 1e-6 - 1) < 1e-9
+    assert lg.fit_mean(1.0) == 0.0
+    assert lg.fit_mean(np.inf) == 1.0
+    assert np.isnan(lg.fit_mean([0.5, np.nan])).all()
+
+
+INT_DTYPES = [np.int8, np.uint8, np.int16, np.uint16, np.int32, np.uint32, np.int64, np.uint64]
+
+
+@pytest.mark.parametrize("name", K_FUNCTIONS)
+def test_every_k_dtype_gives_the_same_values(name):
+    f = getattr(lg, name)
+    k = np.arange(0, 100)
+    expected = f(k.astype(np.uint64), 0.7)
+    for dtype in INT_DTYPES + [np.float64, np.float32]:
+        got = f(k.astype(dtype), 0.7)
+        assert got.dtype == np.float64
+        np.testing.assert_array_equal(got, expected, err_msg=f"{name} {dtype}")
+
+
+BELOW = {"pmf": 0.0, "logpmf": -np.inf, "cdf": 0.0, "logcdf": -np.inf, "sf": 1.0, "logsf": 0.0}
+BEYOND = {"pmf": 0.0, "logpmf": -np.inf, "cdf": 1.0, "logcdf": 0.0, "sf": 0.0, "logsf": -np.inf}
+
+
+@pytest.mark.parametrize("name", K_FUNCTIONS)
+def test_k_outside_the_support_and_beyond_64_bits(name):
+    f = getattr(lg, name)
+    for k in [np.int64(0), np.int64(-1), np.int8(-128), np.int64(-2 ** 63), -0.5, 0.0, 0.999, -np.inf]:
+        assert f(k, 0.5) == BELOW[name], (name, k)
+    for k in [2.0 ** 64, 1e300, np.inf]:
+        assert f(k, 1 - 2 ** -53) == BEYOND[name], (name, k)
+    assert np.isnan(f(np.nan, 0.5))
+
+
+def test_non_whole_k_has_no_probability_and_the_tails_of_its_floor():
+    assert lg.pmf(2.5, 0.5) == 0.0
+    assert lg.logpmf(2.5, 0.5) == -np.inf
+    for name in ["cdf", "logcdf", "sf", "logsf"]:
+        f = getattr(lg, name)
+        assert f(2.5, 0.5) == f(2, 0.5)
+        assert f(np.nextafter(3.0, 0.0), 0.5) == f(2, 0.5)
+
+
+def test_64_bit_k_is_not_capped():
+    p = 1 - 1e-12
+    top = np.uint64(2 ** 32 - 1)
+    big = np.uint64(2 ** 40)
+    assert lg.sf(big, p) < lg.sf(top, p) / 2
+    # uint64 and float64 k agree where the double is the same integer.
+    for k in [2 ** 40, 2 ** 53, 2 ** 63, 2 ** 64 - 2 ** 11]:
+        for name in K_FUNCTIONS:
+            f = getattr(lg, name)
+            assert f(np.uint64(k), p) == f(float(k), p), (name, k)
+    # At the last 64-bit k the tail has underflowed for every double p, as
+    # beyond it.
+    assert lg.sf(np.uint64(2 ** 64 - 1), 1 - 2 ** -53) == 0.0
+    assert -np.inf < lg.logsf(np.uint64(2 ** 64 - 1), 1 - 2 ** -53) < -2000
+
+
+@pytest.mark.parametrize("name", K_FUNCTIONS + ["ppf", "isf"] + P_FUNCTIONS)
+def test_invalid_p_gives_nan_quietly(name):
+    f = getattr(lg, name)
+    with np.errstate(all="raise"):
+        if name in P_FUNCTIONS:
+            got = f(np.array(INVALID_P))
+        else:
+            got = f(np.array([0, 3, 0.5])[:, None] if name in ("ppf", "isf") else np.array([0, 3])[:, None],
+                    np.array(INVALID_P))
+    assert np.isnan(got).all(), (name, got)
+
+
+GRID_P = [5e-324, 1e-300, 2.0 ** -60, 1e-10, 1e-5, 0.0625, 0.3, 0.5, 0.9, 0.999999, 1 - 1e-12, 1 - 2.0 ** -53]
+GRID_K = np.array([1, 2, 15, 16, 17, 1000, 10 ** 9, 2 ** 32 - 1, 2 ** 40, 2 ** 60], dtype=np.uint64)
+
+
+def test_valid_input_raises_no_invalid_division_or_overflow():
+    p = np.array(GRID_P)
+    with np.errstate(invalid="raise", divide="raise", over="raise", under="ignore"):
+        for name in K_FUNCTIONS:
+            getattr(lg, name)(GRID_K[:, None], p)
+        for name in ["ppf", "isf"]:
+            getattr(lg, name)(np.array([0, 1e-300, 0.3, 0.5, 1 - 1e-10, 1])[:, None], p)
+        # kurtosis ~ 1 / p overflows, rightly, at the smallest subnormal.
+        for name in P_FUNCTIONS:
+            getattr(lg, name)(p[1:])
+        lg.fit_mean(np.array([1.0, 1.5, 1e10, 1e300, np.inf]))
+
+
+@pytest.mark.xfail(reason="the library's cdf raises FE_UNDERFLOW where its intermediate upper tail "
+                          "underflows, though the result (1.0) does not")
+def test_valid_input_raises_nothing_even_underflow():
+    with np.errstate(all="raise"):
+        lg.cdf(2, 1e-300)
+
+
+def test_quantiles_follow_scipys_conventions():
+    assert lg.ppf(0.0, 0.5) == 0.0 and lg.ppf(1.0, 0.5) == np.inf
+    assert lg.isf(0.0, 0.5) == np.inf and lg.isf(1.0, 0.5) == 0.0
+    for q in [-0.1, 1.1, np.nan, -np.inf, np.inf]:
+        assert np.isnan(lg.ppf(q, 0.5)) and np.isnan(lg.isf(q, 0.5))
+    assert lg.ppf(lg.cdf(1, 0.5), 0.5) == 1.0
+
+
+@pytest.mark.parametrize("p", [1e-10, 0.3, 0.9, 0.999999, 1 - 1e-12])
+def test_quantiles_invert_the_tails(p):
+    q = np.array([1e-9, 0.1, 0.5, 0.9, 0.999, 1 - 1e-9])
+    k = lg.ppf(q, p)
+    assert (k == np.floor(k)).all() and k.dtype == np.float64
+    assert (lg.cdf(k, p) >= q * (1 - 1e-15)).all()
+    assert (lg.cdf(k - 1, p) < q * (1 + 1e-15)).all()
+    s = np.array([1e-300, 1e-9, 0.1, 0.5, 0.9])
+    k = lg.isf(s, p)
+    assert (lg.logsf(k, p) <= np.log(s) + 1e-13 * np.abs(np.log(s))).all()
+    assert (lg.logsf(k - 1, p) > np.log(s) - 1e-13 * np.abs(np.log(s))).all()
+    # Beyond 2^53: whole numbers of 64 bits, rounded to double.
+    assert lg.isf(1e-300, 1 - 2 ** -53) > 2 ** 53
+
+
+def test_numpy_ufunc_machinery():
+    for name in K_FUNCTIONS + ["ppf", "isf"] + P_FUNCTIONS + ["fit_mean"]:
+        assert isinstance(getattr(lg, name), np.ufunc)
+    # Broadcasting
+    k = np.arange(1, 5)[:, None]
+    p = np.array([0.1, 0.5, 0.9])
+    assert lg.cdf(k, p).shape == (4, 3)
+    assert lg.cdf(k, p)[2, 1] == lg.cdf(3, 0.5)
+    # out= and where=
+    out = np.full((4, 3), -1.0)
+    r = lg.pmf(k, p, out=out, where=np.array([True, False, True]))
+    assert r is out
+    assert (out[:, 1] == -1.0).all() and out[0, 0] == lg.pmf(1, 0.1)
+    # casting: float32 p and Python ints
+    assert lg.sf(3, np.float32(0.5)) == lg.sf(3, float(np.float32(0.5)))
+    # __array_ufunc__ dispatch
+    class Tagged:
+        def __array_ufunc__(self, ufunc, method, *inputs, **kwargs):
+            return ("tagged", ufunc.__name__)
+    assert lg.logsf(Tagged(), 0.5) == ("tagged", "logsf")
+    assert lg.mean(Tagged()) == ("tagged", "mean")
+
+
+@pytest.mark.parametrize("name", K_FUNCTIONS + ["ppf", "isf"] + P_FUNCTIONS + ["fit_mean"])
+def test_docstrings_give_the_formula_the_accuracy_and_a_working_example(name):
+    f = getattr(lg, name)
+    text = pydoc.render_doc(f)
+    assert "ccuracy" in text or "Exact" in text
+    assert ">>>" in f.__doc__
+    runner = doctest.DocTestRunner()
+    runner.run(doctest.DocTestParser().get_doctest(f.__doc__, {}, name, None, 0))
+    assert runner.failures == 0
