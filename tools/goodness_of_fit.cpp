@@ -218,7 +218,7 @@ unsigned logarithmic_bins::degrees_of_freedom() const {
 
 double logarithmic_bins::p_value() const { return chi_square_survival(chi_square(), degrees_of_freedom()); }
 
-std::size_t value_histogram::index(std::uint64_t k) {
+std::size_t value_histogram::bucket_of(std::uint64_t k) {
   if (k < (std::uint64_t{1} << exact_bits)) {
     return static_cast<std::size_t>(k);
   }
@@ -232,7 +232,7 @@ std::size_t value_histogram::index(std::uint64_t k) {
          static_cast<std::size_t>(within);
 }
 
-std::uint64_t value_histogram::first_of(std::size_t i) {
+std::uint64_t value_histogram::first_of_bucket(std::size_t i) {
   if (i < (std::size_t{1} << exact_bits)) {
     return i;
   }

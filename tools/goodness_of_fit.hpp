@@ -102,7 +102,7 @@ class value_histogram {
 
   // `count` more observations of k (k >= 1); the caller keeps the total
   // below 2^64.
-  void add(std::uint64_t k, std::uint64_t count) { counts_[index(k)] += count; }
+  void add(std::uint64_t k, std::uint64_t count) { counts_[bucket_of(k)] += count; }
 
   // The last k of the bucket that holds k.
   static std::uint64_t last_of_bucket(std::uint64_t k);
@@ -112,18 +112,21 @@ class value_histogram {
   void for_each(F f) const {
     for (std::size_t i = 1; i < buckets; ++i) {
       if (counts_[i] != 0) {
-        f(first_of(i), counts_[i]);
+        f(first_of_bucket(i), counts_[i]);
       }
     }
   }
 
- private:
-  static constexpr unsigned exact_bits = 10;     // k < 2^10 on its own
-  static constexpr unsigned bucket_bits = 9;     // 2^9 buckets per binade above
-  static constexpr std::size_t buckets = (std::size_t{1} << exact_bits) + (64 - exact_bits) * (std::size_t{1} << bucket_bits);
-  static std::size_t index(std::uint64_t k);
-  static std::uint64_t first_of(std::size_t index);
+  // The buckets by index, for a caller that keeps counts of its own (wider
+  // than 64 bits): bucket 0 holds k = 0 alone.
+  static constexpr unsigned exact_bits = 10;  // k < 2^10 on its own
+  static constexpr unsigned bucket_bits = 9;  // 2^9 buckets per binade above
+  static constexpr std::size_t buckets =
+      (std::size_t{1} << exact_bits) + (64 - exact_bits) * (std::size_t{1} << bucket_bits);
+  static std::size_t bucket_of(std::uint64_t k);
+  static std::uint64_t first_of_bucket(std::size_t index);
 
+ private:
   std::vector<std::uint64_t> counts_;
 };
 

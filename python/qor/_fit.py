@@ -1,14 +1,12 @@
 """The maximum-likelihood fit of the logarithmic distribution and the
 mergeable accumulator of its sufficient statistics."""
 
-import statistics as _statistics
-
 import numpy as _np
 
 from . import _qor
 
-_COUNTED = 64  # the histogram holds the values 1 .. 63 one by one, then the rest
-_MAGIC = b"QORLOG1\n"
+_MAGIC = b"QORLOG2\n"
+_WORD = 2 ** 64
 
 
 def _first_bad(mask):
@@ -59,7 +57,9 @@ class Statistics:
     of log k is kept as an integer number of 2**-53 units (for k >= 2 the
     double log k is at least 1/2, hence a multiple of 2**-53), so that no
     partition and no order of merging changes a bit of the fit.  The counts
-    of the values 1 .. 63 and of the rest feed the chi-square test.
+    of the values feed the chi-square test: a dict from the first value of
+    each bucket (a value on its own below 1024, 2**-9 of its binade above,
+    as the command line's fit counts them) to its count.
 
     >>> from qor.logarithmic import Statistics
     >>> a = Statistics().update([1, 1, 2, 5])
@@ -74,7 +74,7 @@ class Statistics:
         self.n = 0
         self.total = 0
         self.log_units = 0
-        self.histogram = [0] * (_COUNTED + 1)
+        self.histogram = {}
 
     def update(self, values, counts=None):
         """Adds observations (any integer array), or with counts a frequency
@@ -93,8 +93,13 @@ class Statistics:
         self.n += n
         self.total += total
         self.log_units += log_units
-        self.histogram = [a + b for a, b in zip(self.histogram, histogram)]
+        self._add_histogram(histogram)
         return self
+
+    def _add_histogram(self, histogram):
+        h = self.histogram
+        for k, c in histogram.items():
+            h[k] = h.get(k, 0) + c
 
     @classmethod
     def of(cls, values, counts=None):
@@ -108,7 +113,7 @@ class Statistics:
         self.n += other.n
         self.total += other.total
         self.log_units += other.log_units
-        self.histogram = [a + b for a, b in zip(self.histogram, other.histogram)]
+        self._add_histogram(other.histogram)
         return self
 
     def __add__(self, other):
@@ -130,11 +135,11 @@ class Statistics:
         return hash(self._key())
 
     def _key(self):
-        return (self.n, self.total, self.log_units, tuple(self.histogram))
+        return (self.n, self.total, self.log_units, tuple(sorted(self.histogram.items())))
 
     def copy(self):
         c = Statistics()
-        c.n, c.total, c.log_units, c.histogram = self.n, self.total, self.log_units, list(self.histogram)
+        c.n, c.total, c.log_units, c.histogram = self.n, self.total, self.log_units, dict(self.histogram)
         return c
 
     @property
@@ -153,13 +158,15 @@ class Statistics:
 
     def __setstate__(self, state):
         self.n, self.total, self.log_units, histogram = state
-        self.histogram = list(histogram)
+        self.histogram = dict(histogram)
 
     def to_bytes(self):
-        """A portable form: the integers, each as its length (4 bytes) and its
-        big-endian bytes, after a tag."""
+        """A portable form: the integers n, the sum, the sum of logarithms,
+        then each bucket's first value and count, each integer as its length
+        (4 bytes) and its big-endian bytes, after a tag."""
         parts = [_MAGIC]
-        for x in (self.n, self.total, self.log_units, *self.histogram):
+        buckets = [x for item in sorted(self.histogram.items()) for x in item]
+        for x in (self.n, self.total, self.log_units, *buckets):
             b = x.to_bytes((x.bit_length() + 7) // 8, "big")
             parts.append(len(b).to_bytes(4, "big"))
             parts.append(b)
@@ -182,46 +189,47 @@ class Statistics:
                 raise ValueError("truncated Statistics bytes")
             numbers.append(int.from_bytes(data[at:at + size], "big"))
             at += size
-        if len(numbers) != 3 + _COUNTED + 1:
+        if len(numbers) < 3 or len(numbers) % 2 == 0:
             raise ValueError("Statistics bytes of the wrong length")
         s = cls()
         s.n, s.total, s.log_units = numbers[:3]
-        s.histogram = numbers[3:]
+        s.histogram = dict(zip(numbers[3::2], numbers[4::2]))
+        if sum(s.histogram.values()) != s.n:
+            raise ValueError("Statistics bytes whose counts do not add up to n")
         return s
 
     def __repr__(self):
         return f"Statistics(n={self.n}, total={self.total}, sum_log={self.sum_log!r})"
 
 
-def _drop(level):
-    """The fall of the log-likelihood at the edges of a likelihood-ratio
-    interval of the given level: the chi-square (1 degree) quantile over 2."""
-    if not 0.0 < level < 1.0:
-        raise ValueError(f"level must be in (0, 1), got {level!r}")
-    z = _statistics.NormalDist().inv_cdf(0.5 + 0.5 * level)
-    return 0.5 * z * z
-
-
 class Fit:
     """The maximum-likelihood fit of p to a sample.
 
-    Attributes: n, sum, mean, p, standard_error (of p, from the Fisher
-    information), fisher_alpha = sum (1 - p) / p and its
-    fisher_alpha_standard_error, log_likelihood, and the chi-square test
-    of the fitted law on the bins of the library's goodness-of-fit code:
+    Attributes: n, sum, mean, p, one_minus_p (1 - p, exact where p rounds
+    to 1), standard_error (of p, from the Fisher information), Fisher's
+    alpha = n / L(p) with L(p) = -log(1 - p) (equal to sum (1 - p) / p at
+    the maximum) and its fisher_alpha_standard_error (n held fixed),
+    log_likelihood, and the chi-square test of the fitted law on the bins
+    of the command line's fit (cut at the fitted law's quantiles):
     chi_square, degrees_of_freedom (the fitted p counted), p_value (NaN
     where the fitted p is 0 or rounds to 1).  ``interval(level)`` and
     ``fisher_alpha_interval(level)`` give likelihood-ratio intervals.
+    A fit takes at most 2**64 - 1 observations and a sum below 2**128.
     """
 
     def __init__(self, statistics):
         self._statistics = statistics.copy()
         s = self._statistics
-        r = _qor._fit(s.n, s.total, s.log_units, s.histogram, _drop(0.95))
+        if s.n >= _WORD:
+            raise ValueError(f"a fit takes at most 2**64 - 1 observations, not {s.n}")
+        if s.total >= _WORD * _WORD:
+            raise ValueError(f"a fit takes a sum of values below 2**128, not {s.total}")
+        r = self._of_level(0.95)
         self.n = s.n
         self.sum = s.total
         self.mean = r["mean"]
         self.p = r["p"]
+        self.one_minus_p = r["one_minus_p"]
         self.standard_error = r["standard_error"]
         self.log_likelihood = r["log_likelihood"]
         self.fisher_alpha = r["fisher_alpha"]
@@ -229,7 +237,18 @@ class Fit:
         self.chi_square = r["chi_square"]
         self.degrees_of_freedom = r["degrees_of_freedom"]
         self.p_value = r["p_value"]
-        self._intervals = {0.95: (r["low"], r["high"])}
+        self._levels = {0.95: r}
+
+    def _of_level(self, level):
+        s = self._statistics
+        return _qor._fit(s.n, s.total // _WORD, s.total % _WORD, s.log_units, s.histogram, float(level))
+
+    def _at(self, level):
+        if not 0.0 < level < 1.0:
+            raise ValueError(f"level must be in (0, 1), got {level!r}")
+        if level not in self._levels:
+            self._levels[level] = self._of_level(level)
+        return self._levels[level]
 
     @property
     def statistics(self):
@@ -238,18 +257,19 @@ class Fit:
     def interval(self, level=0.95):
         """The likelihood-ratio interval for p: the p whose log-likelihood
         lies within chi2_1(level) / 2 of the maximum."""
-        if level not in self._intervals:
-            s = self._statistics
-            r = _qor._fit(s.n, s.total, s.log_units, s.histogram, _drop(level))
-            self._intervals[level] = (r["low"], r["high"])
-        return self._intervals[level]
+        r = self._at(level)
+        return (r["low"], r["high"])
+
+    def one_minus_p_interval(self, level=0.95):
+        """1 - p at the bounds of interval(level), exact where p rounds to 1."""
+        r = self._at(level)
+        return (r["one_minus_high"], r["one_minus_low"])
 
     def fisher_alpha_interval(self, level=0.95):
-        """The interval for Fisher's alpha = sum (1 - p) / p that the
-        interval for p maps to (alpha falls as p rises)."""
-        low, high = self.interval(level)
-        alpha = lambda p: self.sum * (1.0 - p) / p if p > 0 else float("inf")
-        return (alpha(high), alpha(low))
+        """The interval for Fisher's alpha = n / L(p) that the interval for p
+        maps to (alpha falls as p rises, n held fixed)."""
+        r = self._at(level)
+        return (r["alpha_low"], r["alpha_high"])
 
     def __repr__(self):
         return (f"Fit(n={self.n}, mean={self.mean!r}, p={self.p!r}, "

@@ -16,6 +16,7 @@
 #include <numpy/ufuncobject.h>
 
 #include <atomic>
+#include <cfenv>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -151,6 +152,23 @@ struct logsf_op {
   static double at(const distribution& d, std::uint64_t k) { return logsf(d, k); }
 };
 
+// numpy reports the floating-point flags a loop leaves raised.  The library
+// raises those of its arithmetic, intermediates included (the cdf of k = 2
+// at p = 1e-300 underflows on its way to 1.0), which numpy users would see
+// as a warning, or under errstate(all='raise') as an error, for valid input
+// and exact results; invalid input gives NaN quietly.  So each loop keeps
+// the flags as they were before it.
+class flags_kept {
+ public:
+  flags_kept() noexcept { std::feholdexcept(&saved_); }
+  ~flags_kept() { std::fesetenv(&saved_); }
+  flags_kept(const flags_kept&) = delete;
+  flags_kept& operator=(const flags_kept&) = delete;
+
+ private:
+  std::fenv_t saved_{};
+};
+
 // The value at k for a distribution of valid p.
 template <class Op, class K>
 double at_k(const distribution& d, K k) {
@@ -176,6 +194,7 @@ double at_k(const distribution& d, K k) {
 // while p repeats.
 template <class Op, class K>
 QOR_FLATTEN void k_and_p_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*) {
+  const flags_kept quiet;
   const npy_intp n = dimensions[0];
   char* k = args[0];
   char* p = args[1];
@@ -242,6 +261,7 @@ double at_level(const distribution& d, double q) {
 
 template <class Op>
 QOR_FLATTEN void level_and_p_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*) {
+  const flags_kept quiet;
   const npy_intp n = dimensions[0];
   char* q = args[0];
   char* p = args[1];
@@ -276,6 +296,7 @@ double standard_deviation(double p) { return std::sqrt(qor_ran_logarithmic_varia
 
 template <double (*F)(double)>
 void of_p_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*) {
+  const flags_kept quiet;
   const npy_intp n = dimensions[0];
   char* p = args[0];
   char* out = args[1];
@@ -597,18 +618,8 @@ PyObject* scripted_state(PyObject*, PyObject* capsule) {
 
 // --- The sums of a sample and the fit ---------------------------------------
 
-// The 128-bit product of two 64-bit words, as (high, low), from 32-bit
-// halves: exact, in standard C++.
-struct product {
-  std::uint64_t high;
-  std::uint64_t low;
-};
-product multiply(std::uint64_t a, std::uint64_t b) {
-  const std::uint64_t a0 = a & 0xffffffffU, a1 = a >> 32, b0 = b & 0xffffffffU, b1 = b >> 32;
-  const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
-  const std::uint64_t middle = (p00 >> 32) + (p01 & 0xffffffffU) + (p10 & 0xffffffffU);
-  return {p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32), (middle << 32) | (p00 & 0xffffffffU)};
-}
+using product = qor::uint128_words;
+constexpr auto multiply = &qor::detail::logarithmic_sample_sums::multiply;
 
 // An unsigned integer of `words` 64-bit words, least significant first,
 // to which 128-bit products are added exactly.
@@ -650,14 +661,16 @@ struct wide {
   }
 };
 
-constexpr std::size_t counted_values = 64;  // the histogram: 1 .. 63 and the rest
+using qor::tools::value_histogram;
 
 // _sums(values, counts): values uint64 >= 1 and counts uint64 (or None for
-// one each), of one size, already validated; returns (n, S, Σ log k in units
-// of 2^-53, histogram of 65 counts: [0] unused, 1 .. 63, and 64 for every
-// value from 64 on), all as exact Python ints.  For k >= 2 the double
-// log k is at least log 2 > 1/2, so it is a whole number of 2^-53 units, and
-// its sum over any partition of the sample is the same integer.
+// one each), of one size, already validated; returns (n, S, sum of log k in
+// units of 2^-53, histogram), all as exact Python ints, the histogram a dict
+// from the first k of each bucket of value_histogram (the fit tool's
+// buckets: k on its own below 2^10, 2^-9 of a binade above) to its count.
+// For k >= 2 the double log k is at least log 2 > 1/2, so it is a whole
+// number of 2^-53 units, and its sum over any partition of the sample is the
+// same integer.
 PyObject* sums(PyObject*, PyObject* args) {
   PyArrayObject* values = nullptr;
   PyObject* counts_object = nullptr;
@@ -686,7 +699,7 @@ PyObject* sums(PyObject*, PyObject* args) {
   wide<2> n;
   wide<3> total;
   wide<3> log_units;
-  wide<2> histogram[counted_values + 1];
+  std::vector<wide<2>> histogram(value_histogram::buckets);
   Py_BEGIN_ALLOW_THREADS for (npy_intp i = 0; i < size; ++i) {
     const std::uint64_t times = c != nullptr ? c[i] : 1;
     const std::uint64_t k = v[i];
@@ -697,19 +710,25 @@ PyObject* sums(PyObject*, PyObject* args) {
       const double units = std::log(static_cast<double>(k)) * 0x1p53;
       log_units.add(multiply(static_cast<std::uint64_t>(units), times));
     }
-    histogram[k < counted_values ? k : counted_values].add(times);
+    histogram[value_histogram::bucket_of(k)].add(times);
   }
-  Py_END_ALLOW_THREADS PyObject* h = PyList_New(static_cast<Py_ssize_t>(counted_values + 1));
+  Py_END_ALLOW_THREADS PyObject* h = PyDict_New();
   if (h == nullptr) {
     return nullptr;
   }
-  for (std::size_t i = 0; i <= counted_values; ++i) {
+  for (std::size_t i = 1; i < value_histogram::buckets; ++i) {
+    if (histogram[i].w[0] == 0 && histogram[i].w[1] == 0) {
+      continue;
+    }
+    PyObject* key = PyLong_FromUnsignedLongLong(value_histogram::first_of_bucket(i));
     PyObject* x = histogram[i].to_python();
-    if (x == nullptr) {
+    const int failed = key == nullptr || x == nullptr || PyDict_SetItem(h, key, x) != 0;
+    Py_XDECREF(key);
+    Py_XDECREF(x);
+    if (failed) {
       Py_DECREF(h);
       return nullptr;
     }
-    PyList_SET_ITEM(h, static_cast<Py_ssize_t>(i), x);
   }
   return Py_BuildValue("(NNNN)", n.to_python(), total.to_python(), log_units.to_python(), h);
 }
@@ -745,46 +764,25 @@ bool long_double_of(PyObject* x, long double& out) {
   return ok;
 }
 
-// log-likelihood of p for the sums: S log p - n log L - Σ log k, in the
-// terms of qor/logarithmic_fit.hpp that keep their precision at small p.
-long double log_likelihood(long double n, long double mean, long double sum_log, double p) {
-  namespace lg = qor::detail::logarithmic;
-  const auto P = static_cast<long double>(p);
-  const long double eps = lg::minus_log(P);
-  const long double log_L_over_p = std::log1p(lg::log_reciprocal_complement_minus_p(P) / P);
-  return -n * (log_L_over_p + (mean - 1.0L) * eps) - sum_log;
-}
-
-// The p in (lo, hi) where the log-likelihood crosses `level`, by bisection
-// on the doubles (the log-likelihood rises on one side of the estimate and
-// falls on the other).
-double crossing(long double n, long double mean, long double sum_log, double lo, double hi, long double level,
-                bool rising) {
-  for (int i = 0; i < 200; ++i) {
-    const double mid = lo + 0.5 * (hi - lo);
-    if (!(mid > lo && mid < hi)) {
-      break;
-    }
-    const bool above = log_likelihood(n, mean, sum_log, mid) > level;
-    ((above == rising) ? hi : lo) = mid;
-  }
-  return lo + 0.5 * (hi - lo);
-}
-
-// _fit(n, S, log_units, histogram, drop): the fit of qor/logarithmic_fit.hpp
-// from the exact sums, its likelihood-ratio interval for p at the given
-// drop of the log-likelihood (z^2 / 2), and the chi-square test on the
-// bins of tools/goodness_of_fit.
+// _fit(n, S_high, S_low, log_units, histogram, level): the fit of
+// qor/logarithmic_fit.hpp from the exact sums (n below 2^64, S in two words,
+// the sum of log k in 2^-53 units), its likelihood-ratio interval at `level`,
+// and the chi-square test on the fit tool's bins: cut at the fitted law's
+// quantiles, their edges at the ends of the histogram's buckets.
 PyObject* fit(PyObject*, PyObject* args) {
-  PyObject *n_object = nullptr, *s_object = nullptr, *log_object = nullptr, *histogram = nullptr;
-  double drop = 0.0;
-  if (!PyArg_ParseTuple(args, "OOOO!d", &n_object, &s_object, &log_object, &PyList_Type, &histogram, &drop)) {
+  unsigned long long count = 0, sum_high = 0, sum_low = 0;
+  PyObject *log_object = nullptr, *histogram = nullptr;
+  double level = 0.0;
+  if (!PyArg_ParseTuple(args, "KKKOO!d", &count, &sum_high, &sum_low, &log_object, &PyDict_Type, &histogram,
+                        &level)) {
     return nullptr;
   }
   qor::detail::logarithmic_sample_sums s;
+  s.count = count;
+  s.sum.high = sum_high;
+  s.sum.low = sum_low;
   long double log_units = 0.0L;
-  if (!long_double_of(n_object, s.count) || !long_double_of(s_object, s.sum) ||
-      !long_double_of(log_object, log_units)) {
+  if (!long_double_of(log_object, log_units)) {
     return nullptr;
   }
   s.sum_log = log_units * 0x1p-53L;
@@ -793,41 +791,33 @@ PyObject* fit(PyObject*, PyObject* args) {
     PyErr_SetString(PyExc_ValueError, "no fit of an empty sample");
     return nullptr;
   }
-  double low = nan, high = nan;
-  const long double mean = s.sum / s.count;
-  if (f->p == 0.0 || valid_p(f->p)) {
-    const long double top = f->p == 0.0 ? -s.sum_log : log_likelihood(s.count, mean, s.sum_log, f->p);
-    const long double level = top - static_cast<long double>(drop);
-    low = f->p == 0.0 ? 0.0 : crossing(s.count, mean, s.sum_log, 0.0, f->p, level, true);
-    high = crossing(s.count, mean, s.sum_log, f->p, 1.0, level, false);
-  }
+  const auto ci = f->interval(level);
   double chi_square = nan, p_value = nan;
   long dof = 0;
-  if (valid_p(f->p) && s.count < 0x1p64L) {
-    qor::tools::logarithmic_bins bins(f->p, f->count, 5.0, 30);
+  if (valid_p(f->p)) {
+    auto bins = qor::tools::logarithmic_bins::by_quantiles(f->p, f->count, 5.0, 30, &value_histogram::last_of_bucket);
     bins.set_fitted_parameters(1);
-    bool fits = true;
-    for (std::size_t k = 1; k <= counted_values && fits; ++k) {
-      const unsigned long long times =
-          PyLong_AsUnsignedLongLong(PyList_GET_ITEM(histogram, static_cast<Py_ssize_t>(k)));
+    PyObject *key = nullptr, *value = nullptr;
+    Py_ssize_t at = 0;
+    while (PyDict_Next(histogram, &at, &key, &value)) {
+      const unsigned long long k = PyLong_AsUnsignedLongLong(key);
+      const unsigned long long times = PyLong_AsUnsignedLongLong(value);
       if (PyErr_Occurred()) {
-        PyErr_Clear();
-        fits = false;
-        break;
+        return nullptr;
       }
-      bins.add(static_cast<std::uint64_t>(k), times);
+      bins.add(k, times);
     }
-    if (fits) {
-      chi_square = bins.chi_square();
-      dof = static_cast<long>(bins.degrees_of_freedom());
-      p_value = bins.p_value();
-    }
+    chi_square = bins.chi_square();
+    dof = static_cast<long>(bins.degrees_of_freedom());
+    p_value = bins.p_value();
   }
-  return Py_BuildValue("{sdsdsdsdsdsdsdsdsdsdsl}", "mean", f->mean, "p", f->p, "standard_error",
-                       f->standard_error, "log_likelihood", f->log_likelihood, "fisher_alpha",
-                       f->fisher_alpha, "fisher_alpha_standard_error", f->fisher_alpha_standard_error, "low",
-                       low, "high", high, "chi_square", chi_square, "p_value", p_value, "degrees_of_freedom",
-                       dof);
+  return Py_BuildValue("{sdsdsdsdsdsdsdsdsdsdsdsdsdsdsdsl}", "mean", f->mean, "p", f->p, "one_minus_p",
+                       f->one_minus_p, "standard_error", f->standard_error, "log_likelihood", f->log_likelihood,
+                       "fisher_alpha", f->fisher_alpha, "fisher_alpha_standard_error",
+                       f->fisher_alpha_standard_error, "low", ci.p_lower, "high", ci.p_upper, "one_minus_low",
+                       ci.one_minus_p_lower, "one_minus_high", ci.one_minus_p_upper, "alpha_low", ci.alpha_lower,
+                       "alpha_high", ci.alpha_upper, "chi_square", chi_square, "p_value", p_value,
+                       "degrees_of_freedom", dof);
 }
 
 // --- Loops in C++ for the benchmark -------------------------------------------

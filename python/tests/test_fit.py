@@ -3,6 +3,7 @@ its likelihood-ratio interval, bad data by position, and the exact sums:
 the same bits for every partition, order of merging, pickling, bytes and
 Dask chunking."""
 
+import fractions
 import functools
 import math
 import pickle
@@ -109,7 +110,17 @@ def test_sums_are_exact_beyond_64_bits():
     assert s.total == (2 ** 63 + 2 ** 64 - 1) * (2 ** 63 - 1) + 5 * 2 ** 62
     assert s.log_units == (2 ** 63 - 1) * (int(math.log(2.0 ** 63) * 2 ** 53) + int(math.log(2.0 ** 64) * 2 ** 53)) \
         + 2 ** 62 * int(math.log(5) * 2 ** 53)
-    assert s.fit().n == s.n
+    # The fit takes what the library's 64-bit count holds: beyond it a
+    # ValueError, never a wrapped count.
+    with pytest.raises(ValueError, match=r"2\*\*64 - 1 observations"):
+        s.fit()
+    # Below 2**64 observations, with a sum past 2**64, the fit is that of
+    # the exact sums: the mean to the rounding of S / n.
+    t = Statistics().update([2 ** 63, 2 ** 64 - 1], counts=[2 ** 62, 2 ** 62])
+    f = t.fit()
+    assert (f.n, f.sum) == (2 ** 63, 2 ** 62 * (2 ** 63 + 2 ** 64 - 1))
+    assert f.mean == float(fractions.Fraction(f.sum, f.n))
+    assert 0.0 < f.one_minus_p < 1e-18 and f.p == 1.0
 
 
 def test_pickling_and_bytes_keep_every_bit():

@@ -19,13 +19,10 @@ except ImportError:  # not shipped: the checks below stand alone
 
 import reference as ref
 
-# Between p = 2^-25 and about 1e-4 the prescribed arithmetic of the C
-# probability function loses bits of 1 - p (P(1) is off by 1e-10 at
-# p = 1e-6); pmf is the C++ pdf, which is to be the accurate one.  Until it
-# is, the sums of the pmf miss the cdf and the entropy there.
-PMF_LOSES_BITS = ref.ulps(float(lg.pmf(1, 1e-6)), ref.pmf(1, 1e-6)) > 8
-SMALL_P = pytest.param(1e-6, marks=pytest.mark.xfail(PMF_LOSES_BITS, reason="pmf loses bits at p = 1e-6"))
-ARGS = [(0.3,), (0.9,), pytest.param((1e-6,), marks=SMALL_P.marks)]
+# p = 1e-6 among them: below about 1e-4 the prescribed arithmetic of the C
+# probability function would lose bits of 1 - p, and the sums of the pmf
+# would miss the cdf and the entropy; pmf is the accurate function.
+ARGS = [(0.3,), (0.9,), (1e-6,)]
 
 
 @pytest.mark.parametrize("args", ARGS)
@@ -51,7 +48,7 @@ def test_scipys_generic_checks(args):
     ct.check_ppf_dtype(logarithmic, args)
 
 
-@pytest.mark.parametrize("p", [SMALL_P, 0.3, 0.9, 0.999])
+@pytest.mark.parametrize("p", [1e-6, 0.3, 0.9, 0.999])
 def test_discrete_identities(p):
     k = np.arange(1, 200)
     # pmf against cdf and sf

@@ -149,11 +149,13 @@ def test_valid_input_raises_no_invalid_division_or_overflow():
         lg.fit_mean(np.array([1.0, 1.5, 1e10, 1e300, np.inf]))
 
 
-@pytest.mark.xfail(reason="the library's cdf raises FE_UNDERFLOW where its intermediate upper tail "
-                          "underflows, though the result (1.0) does not")
+# The cdf of 2 at p = 1e-300 is 1.0, but its upper tail underflows on the
+# way: the ufuncs keep the flags, so numpy sees none.
 def test_valid_input_raises_nothing_even_underflow():
     with np.errstate(all="raise"):
-        lg.cdf(2, 1e-300)
+        assert lg.cdf(2, 1e-300) == 1.0
+        assert lg.pmf(2000, 0.5) == 0.0
+        assert lg.sf(np.uint64(2 ** 64 - 1), 0.5) == 0.0
 
 
 def test_quantiles_follow_scipys_conventions():
