@@ -23,6 +23,7 @@
 namespace {
 
 using qor::testing::quad;
+using qor::testing::ref_logcdf;
 using qor::testing::ulps_from;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
@@ -126,8 +127,8 @@ TEST(LogarithmicFunctions, TailsAndLogProbabilityWithinTheirBounds) {
 TEST(LogarithmicFunctions, LogSurvivalWhereItsWaysMeet) {
   worst_error logsf{"logsf_where_ways_meet", 4.0};
   for (const double p : {0.5, 0.7, 0.9, 0.999, 0.999999, 1.0 - 1e-9, 1.0 - 1e-12, 1.0 - 0x1p-52}) {
-    for (const double level : {0.05, 0.3, 0.375, 1.0 / 2.718281828459045, 0.4, 0.45, 0.6, 0.6065306597126334,
-                               0.9}) {
+    for (const double level :
+         {0.05, 0.3, 0.375, 1.0 / 2.718281828459045, 0.4, 0.45, 0.6, 0.6065306597126334, 0.9}) {
       // The smallest k >= 1 with P(X > k) <= level, by bisection.
       std::uint64_t below = 0;
       std::uint64_t above = top;
@@ -197,15 +198,21 @@ TEST(LogarithmicFunctions, WorstCasesFoundByTheHunt) {
       {"cdf", 1330475381852870, 0x1.ffffffffffffep-1},
       {"cdf", 4503324734784376, 0x1.ffffffffffffep-1},
       {"logpdf", 1, 0x1.003fffffff7fcp-4},
+      {"logcdf", 7881300272914376, 0x1.ffffffffffffep-1},
   };
   for (const auto& c : cases) {
     const dist d(c.p);
     const std::string f = c.function;
-    const double x = f == "logpdf" ? logpdf(d, c.k) : f == "cdf" ? cdf(d, c.k) : f == "sf" ? sf(d, c.k) : logsf(d, c.k);
-    const quad exact = f == "logpdf" ? qor::testing::ref_logpdf(c.k, c.p)
-                       : f == "cdf"  ? qor::testing::ref_cdf(c.k, c.p)
-                       : f == "sf"   ? qor::testing::ref_sf(c.k, c.p)
-                                     : qor::testing::ref_logsf(c.k, c.p);
+    const double x = f == "logpdf"   ? logpdf(d, c.k)
+                     : f == "logcdf" ? logcdf(d, c.k)
+                     : f == "cdf"    ? cdf(d, c.k)
+                     : f == "sf"     ? sf(d, c.k)
+                                     : logsf(d, c.k);
+    const quad exact = f == "logpdf"   ? qor::testing::ref_logpdf(c.k, c.p)
+                       : f == "logcdf" ? ref_logcdf(c.k, c.p)
+                       : f == "cdf"    ? qor::testing::ref_cdf(c.k, c.p)
+                       : f == "sf"     ? qor::testing::ref_sf(c.k, c.p)
+                                       : qor::testing::ref_logsf(c.k, c.p);
     const double bound = f == "cdf" || f == "sf" ? 8.0 : 4.0;
     EXPECT_LE(error_of(x, exact), bound) << f << " k=" << c.k << " p=" << std::hexfloat << c.p;
   }
@@ -214,19 +221,21 @@ TEST(LogarithmicFunctions, WorstCasesFoundByTheHunt) {
     double p;  // the mean, for the fit
   };
   const p_case of_p[] = {
-      {"mean", 0x1.3d3abcd994522p-12},     {"variance", 0x1.999999999ap-4},
-      {"skewness", 0x1.0000008000103p-4},  {"kurtosis_excess", 0x1.0008007c03e02p-4},
-      {"entropy", 0x1.7fff4bf57a053p-25},  {"fit", 0x1.087109821a8ffp+0},
+      {"mean", 0x1.3d3abcd994522p-12},    {"variance", 0x1.999999999ap-4},
+      {"skewness", 0x1.0000008000103p-4}, {"kurtosis_excess", 0x1.0008007c03e02p-4},
+      {"entropy", 0x1.7fff4bf57a053p-25}, {"fit", 0x1.087109821a8ffp+0},
       {"fit", 0x1.0ca98e497e33ap+0},
   };
   for (const auto& c : of_p) {
     const std::string f = c.function;
     if (f == "fit") {
-      EXPECT_LE(error_of(qor_ran_logarithmic_fit(c.p), qor::testing::ref_fit(c.p)), 4.0) << std::hexfloat << c.p;
+      EXPECT_LE(error_of(qor_ran_logarithmic_fit(c.p), qor::testing::ref_fit(c.p)), 4.0)
+          << std::hexfloat << c.p;
       continue;
     }
     if (f == "entropy") {
-      EXPECT_LE(error_of(qor_ran_logarithmic_entropy(c.p), qor::testing::ref_entropy(c.p)), 8.0) << std::hexfloat << c.p;
+      EXPECT_LE(error_of(qor_ran_logarithmic_entropy(c.p), qor::testing::ref_entropy(c.p)), 8.0)
+          << std::hexfloat << c.p;
       continue;
     }
     const auto exact = qor::testing::ref_moments_of(c.p);
@@ -238,14 +247,9 @@ TEST(LogarithmicFunctions, WorstCasesFoundByTheHunt) {
                    : f == "variance" ? exact.variance
                    : f == "skewness" ? exact.skewness
                                      : exact.kurtosis_excess;
-    EXPECT_LE(error_of(x, e), f == "mean" || f == "variance" ? 4.0 : 8.0) << f << " p=" << std::hexfloat << c.p;
+    EXPECT_LE(error_of(x, e), f == "mean" || f == "variance" ? 4.0 : 8.0)
+        << f << " p=" << std::hexfloat << c.p;
   }
-}
-
-// log P(X <= k), exact in quad from the tail that is the smaller.
-quad ref_logcdf(std::uint64_t k, double p) {
-  const quad s = qor::testing::ref_sf(k, p);
-  return s < static_cast<quad>(0.5) ? log1pq(-s) : logq(qor::testing::ref_cdf(k, p));
 }
 
 // logcdf is log1p(-P(X > k)) below P(X > k) = 1/2 and log P(X <= k) above:
@@ -330,9 +334,9 @@ TEST(LogarithmicFunctions, MomentsEntropyAndFitWithinTheirBounds) {
   // The fit's boundaries: its series of phi below t = 1/16, that is below
   // the mean 1.0319113426857510 (1.015 to 1.03 need all fourteen terms), its
   // start's switch at mean 1.5, and the mean 1e15 beyond which p is 1.
-  for (const double m : {1.0 + 0x1p-52, 1.001, 1.015, 1.02, 1.03, 0x1.082b577d34ed7p+0, 0x1.082b577d34ed9p+0,
-                         1.035, 1.4999999999999998, 1.5, 2.0, 10.0, 1e6, 1e14, 2e14, 9.999999999999998e14,
-                         1e15}) {
+  for (const double m :
+       {1.0 + 0x1p-52, 1.001, 1.015, 1.02, 1.03, 0x1.082b577d34ed7p+0, 0x1.082b577d34ed9p+0, 1.035,
+        1.4999999999999998, 1.5, 2.0, 10.0, 1e6, 1e14, 2e14, 9.999999999999998e14, 1e15}) {
     fit.see(error_of(qor_ran_logarithmic_fit(m), qor::testing::ref_fit(m)), m, 0);
   }
   for (const auto* w : {&mean, &variance, &skewness, &kurtosis, &entropy, &fit}) {

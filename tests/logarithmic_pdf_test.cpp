@@ -173,10 +173,12 @@ TEST(LogarithmicPdf, TinyPIsAccurateToThreeAndAHalfUlps) {
   // the product and the division by k half an ulp each.  A hill-climb found
   // 3.21 at k = 19, p = 0x1.0c7e38da83190p-45 (the first row), past the 3
   // this test once claimed.
-  EXPECT_GT(ulps_from(qor_ran_logarithmic_pdf(19, 0x1.0c7e38da83190p-45), exact_pdf(19, 0x1.0c7e38da83190p-45)),
-            3.0);
-  EXPECT_LE(ulps_from(qor_ran_logarithmic_pdf(19, 0x1.0c7e38da83190p-45), exact_pdf(19, 0x1.0c7e38da83190p-45)),
-            3.5);
+  EXPECT_GT(
+      ulps_from(qor_ran_logarithmic_pdf(19, 0x1.0c7e38da83190p-45), exact_pdf(19, 0x1.0c7e38da83190p-45)),
+      3.0);
+  EXPECT_LE(
+      ulps_from(qor_ran_logarithmic_pdf(19, 0x1.0c7e38da83190p-45), exact_pdf(19, 0x1.0c7e38da83190p-45)),
+      3.5);
   const unsigned ks[] = {1, 2, 3, 5, 10, 31, 100, 1000, 65536, 1000000, 4294967295U};
   const double mantissas[] = {1.0, 1.0 + 0x1p-52, 1.1, 1.2345678901234567, 1.5, 1.75, 1.9999999999999998};
   double worst = 0.0;

@@ -63,6 +63,7 @@ double logpdf_error(point x) { return error_of(logpdf(dist(x.p), x.k), qor::test
 double cdf_error(point x) { return error_of(cdf(dist(x.p), x.k), qor::testing::ref_cdf(x.k, x.p)); }
 double sf_error(point x) { return error_of(sf(dist(x.p), x.k), qor::testing::ref_sf(x.k, x.p)); }
 double logsf_error(point x) { return error_of(logsf(dist(x.p), x.k), qor::testing::ref_logsf(x.k, x.p)); }
+double logcdf_error(point x) { return error_of(logcdf(dist(x.p), x.k), qor::testing::ref_logcdf(x.k, x.p)); }
 double mean_error(point x) {
   return error_of(qor_ran_logarithmic_mean(x.p), qor::testing::ref_moments_of(x.p).mean);
 }
@@ -73,9 +74,12 @@ double skewness_error(point x) {
   return error_of(qor_ran_logarithmic_skewness(x.p), qor::testing::ref_moments_of(x.p).skewness);
 }
 double kurtosis_error(point x) {
-  return error_of(qor_ran_logarithmic_kurtosis_excess(x.p), qor::testing::ref_moments_of(x.p).kurtosis_excess);
+  return error_of(qor_ran_logarithmic_kurtosis_excess(x.p),
+                  qor::testing::ref_moments_of(x.p).kurtosis_excess);
 }
-double entropy_error(point x) { return error_of(qor_ran_logarithmic_entropy(x.p), qor::testing::ref_entropy(x.p)); }
+double entropy_error(point x) {
+  return error_of(qor_ran_logarithmic_entropy(x.p), qor::testing::ref_entropy(x.p));
+}
 double fit_error(point x) { return error_of(qor_ran_logarithmic_fit(x.p), qor::testing::ref_fit(x.p)); }
 
 constexpr std::uint64_t k_max = std::uint64_t{1} << 60;
@@ -187,11 +191,17 @@ int main(int argc, char** argv) {
   std::vector<start> starts;
 
   std::vector<function> functions = {
-      {"logpdf", 4.0, true, logpdf_error},     {"cdf", 8.0, true, cdf_error},
-      {"sf", 8.0, true, sf_error},             {"logsf", 4.0, true, logsf_error},
-      {"mean", 4.0, false, mean_error},        {"variance", 4.0, false, variance_error},
-      {"skewness", 8.0, false, skewness_error}, {"kurtosis_excess", 8.0, false, kurtosis_error},
-      {"entropy", 8.0, false, entropy_error},  {"fit", 4.0, false, fit_error},
+      {"logpdf", 4.0, true, logpdf_error},
+      {"cdf", 8.0, true, cdf_error},
+      {"sf", 8.0, true, sf_error},
+      {"logsf", 4.0, true, logsf_error},
+      {"logcdf", 4.0, true, logcdf_error},
+      {"mean", 4.0, false, mean_error},
+      {"variance", 4.0, false, variance_error},
+      {"skewness", 8.0, false, skewness_error},
+      {"kurtosis_excess", 8.0, false, kurtosis_error},
+      {"entropy", 8.0, false, entropy_error},
+      {"fit", 4.0, false, fit_error},
   };
 
   // The boundaries in p: the long double tail below 2^-1000, the series of
@@ -199,9 +209,33 @@ int main(int argc, char** argv) {
   // E_s up to y = 16 eps = 6, the binades of eps that choose the degrees at
   // 16, and p near 1 and near 0 where the cancellations grow.
   std::vector<double> ps;
-  for (const double p : {0x1p-1074, 0x1p-1000, 1e-300, 0x1p-60, 0x1p-25, 1e-10, 1e-5, 0.01, 0.0625, 0.1, 0.3,
-                         0.5, std::exp(-0.375), std::exp(-0.25), std::exp(-0.125), 0.7, 0.75, 0.85, 0.9, 0.99,
-                         0.999, 0.999999, 1.0 - 1e-9, 1.0 - 1e-12, 1.0 - 0x1p-46, 1.0 - 0x1p-52, 1.0 - 0x1p-53}) {
+  for (const double p : {0x1p-1074,
+                         0x1p-1000,
+                         1e-300,
+                         0x1p-60,
+                         0x1p-25,
+                         1e-10,
+                         1e-5,
+                         0.01,
+                         0.0625,
+                         0.1,
+                         0.3,
+                         0.5,
+                         std::exp(-0.375),
+                         std::exp(-0.25),
+                         std::exp(-0.125),
+                         0.7,
+                         0.75,
+                         0.85,
+                         0.9,
+                         0.99,
+                         0.999,
+                         0.999999,
+                         1.0 - 1e-9,
+                         1.0 - 1e-12,
+                         1.0 - 0x1p-46,
+                         1.0 - 0x1p-52,
+                         1.0 - 0x1p-53}) {
     around(ps, p);
   }
   // Random starts: log-uniform p near 0 and near 1.
@@ -224,8 +258,8 @@ int main(int argc, char** argv) {
   // The fit: its series below t = 1/16 (mean 1.0322), its start's switch at
   // mean 1.5, means near 1 and the largest, and the means of the ps.
   {
-    std::vector<double> means = {1.0 + 0x1p-52, 1.0 + 1e-9, 1.001, 1.015, 1.03, 1.0322, 1.035, 1.5, 2.0,
-                                 10.0, 1e6, 1e14, 4.8e14, 9.99e14};
+    std::vector<double> means = {1.0 + 0x1p-52, 1.0 + 1e-9, 1.001, 1.015, 1.03, 1.0322, 1.035,
+                                 1.5,           2.0,        10.0,  1e6,   1e14, 4.8e14, 9.99e14};
     for (const double p : ps) {
       const double m = qor_ran_logarithmic_mean(p);
       if (m > 1.0 && m < 1e15) {
@@ -240,7 +274,7 @@ int main(int argc, char** argv) {
   // Functions of k and p: for each p the boundaries in k (2, 16, 2^32, 2^53)
   // and the k where y = eps (k + 1) crosses 1 (the cdf's head) and 2 (E1's
   // series), where P(X > k) crosses the levels at which logsf changes its
-  // way (3/8, 1/e, e^-1/2, 0.6), and random k.
+  // way (3/8, 1/e, e^-1/2, 0.6) and logcdf its (1/2), and random k.
   for (const double p : ps) {
     const double eps = -std::log(p);
     std::vector<std::uint64_t> ks = {1, 2, 3, 15, 16, 17, 1000, 4294967295U, std::uint64_t{1} << 53};
@@ -250,7 +284,7 @@ int main(int argc, char** argv) {
         ks.push_back(static_cast<std::uint64_t>(k));
       }
     }
-    for (const double level : {0.375, 1.0 / M_E, std::exp(-0.5), 0.6, 0.05}) {
+    for (const double level : {0.375, 1.0 / M_E, std::exp(-0.5), 0.5, 0.6, 0.05}) {
       if (const std::uint64_t k = k_at_level(p, level)) {
         ks.push_back(k);
         ks.push_back(k - 1);
@@ -311,8 +345,8 @@ int main(int argc, char** argv) {
       continue;
     }
     if (f.of_k) {
-      std::printf("%-16s %6.2f ulps (bound %g) at k = %" PRIu64 ", p = %a\n", f.name, f.worst, f.bound, f.at.k,
-                  f.at.p);
+      std::printf("%-16s %6.2f ulps (bound %g) at k = %" PRIu64 ", p = %a\n", f.name, f.worst, f.bound,
+                  f.at.k, f.at.p);
     } else {
       std::printf("%-16s %6.2f ulps (bound %g) at %s = %a\n", f.name, f.worst, f.bound,
                   f.error == fit_error ? "mean" : "p", f.at.p);

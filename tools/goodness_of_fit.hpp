@@ -85,7 +85,8 @@ class logarithmic_bins {
 
  private:
   struct empty_tag {};
-  logarithmic_bins(double p, double min_expected, empty_tag /*unused*/) : p_(p), min_expected_(min_expected) {}
+  logarithmic_bins(double p, double min_expected, empty_tag /*unused*/)
+      : p_(p), min_expected_(min_expected) {}
 
   double p_;
   double min_expected_;

@@ -795,7 +795,8 @@ PyObject* fit(PyObject*, PyObject* args) {
   double chi_square = nan, p_value = nan;
   long dof = 0;
   if (valid_p(f->p)) {
-    auto bins = qor::tools::logarithmic_bins::by_quantiles(f->p, f->count, 5.0, 30, &value_histogram::last_of_bucket);
+    auto bins =
+        qor::tools::logarithmic_bins::by_quantiles(f->p, f->count, 5.0, 30, &value_histogram::last_of_bucket);
     bins.set_fitted_parameters(1);
     PyObject *key = nullptr, *value = nullptr;
     Py_ssize_t at = 0;
@@ -812,12 +813,12 @@ PyObject* fit(PyObject*, PyObject* args) {
     p_value = bins.p_value();
   }
   return Py_BuildValue("{sdsdsdsdsdsdsdsdsdsdsdsdsdsdsdsl}", "mean", f->mean, "p", f->p, "one_minus_p",
-                       f->one_minus_p, "standard_error", f->standard_error, "log_likelihood", f->log_likelihood,
-                       "fisher_alpha", f->fisher_alpha, "fisher_alpha_standard_error",
+                       f->one_minus_p, "standard_error", f->standard_error, "log_likelihood",
+                       f->log_likelihood, "fisher_alpha", f->fisher_alpha, "fisher_alpha_standard_error",
                        f->fisher_alpha_standard_error, "low", ci.p_lower, "high", ci.p_upper, "one_minus_low",
-                       ci.one_minus_p_lower, "one_minus_high", ci.one_minus_p_upper, "alpha_low", ci.alpha_lower,
-                       "alpha_high", ci.alpha_upper, "chi_square", chi_square, "p_value", p_value,
-                       "degrees_of_freedom", dof);
+                       ci.one_minus_p_lower, "one_minus_high", ci.one_minus_p_upper, "alpha_low",
+                       ci.alpha_lower, "alpha_high", ci.alpha_upper, "chi_square", chi_square, "p_value",
+                       p_value, "degrees_of_freedom", dof);
 }
 
 // --- Loops in C++ for the benchmark -------------------------------------------

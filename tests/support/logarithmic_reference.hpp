@@ -111,6 +111,11 @@ inline quad ref_cdf(std::uint64_t k, double p) {
   }
   return -expm1q(ref_logsf(k, p));
 }
+// log P(X <= k), from the tail that is the smaller.
+inline quad ref_logcdf(std::uint64_t k, double p) {
+  const quad s = ref_sf(k, p);
+  return s < static_cast<quad>(0.5) ? log1pq(-s) : logq(ref_cdf(k, p));
+}
 
 inline quad ref_logpdf(std::uint64_t k, double p) {
   const auto q = static_cast<quad>(p);

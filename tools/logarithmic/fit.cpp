@@ -329,7 +329,8 @@ struct fit_command {
   }
 
   // p's bounds to 10 digits, and those of 1 - p beside them where p is near 1.
-  int print(const qor::logarithmic_fit& f, std::uint64_t zeros, const qor::tools::value_histogram& histogram) const {
+  int print(const qor::logarithmic_fit& f, std::uint64_t zeros,
+            const qor::tools::value_histogram& histogram) const {
     const bool near_one = f.p > 0.99;
     std::printf("n = %s (species), sum of values = %s (individuals), mean %s\n",
                 counted(f.count, "observation").c_str(), decimal(f.sum).c_str(), shortest(f.mean).c_str());
@@ -364,7 +365,7 @@ struct fit_command {
     // The bins of `check`, cut at the fitted law's quantiles, less one
     // degree of freedom for the fitted p.
     auto bins = qor::tools::logarithmic_bins::by_quantiles(f.p, f.count, 5.0, 30,
-                                                            &qor::tools::value_histogram::last_of_bucket);
+                                                           &qor::tools::value_histogram::last_of_bucket);
     bins.set_fitted_parameters(1);
     histogram.for_each([&bins](std::uint64_t k, std::uint64_t count) { bins.add(k, count); });
     return print_goodness_of_fit(bins, alpha, "observation");
