@@ -17,8 +17,9 @@ namespace {
 const char* const doc_pmf =
     "P(k) = p**k / (k * L), L = -log(1 - p), k = 1, 2, 3, ...\n\n"
     "The probability function of the logarithmic distribution (scipy's pmf).\n" QOR_DOC_K
-    "Accuracy: within 3 ulps (the library's pdf; the README lists the worst\n"
-    "measured error).\n\n"
+    "The accurate probability (qor_ran_logarithmic_pdf_accurate), not the\n"
+    "prescribed arithmetic of qor_ran_logarithmic_pdf.\n"
+    "Accuracy: bound 2 ulps, worst measured 1.49.\n\n"
     ">>> from qor import logarithmic\n"
     ">>> float(logarithmic.pmf(1, 0.5))\n"
     "0.7213475204444817\n";
@@ -34,7 +35,7 @@ const char* const doc_logpmf =
 const char* const doc_cdf =
     "P(X <= k) = sum_{j<=k} p**j / (j L), L = -log(1 - p)\n\n"
     "0 below the support.\n" QOR_DOC_K
-    "Accuracy: bound 8 ulps, worst measured 2.00.\n\n"
+    "Accuracy: bound 8 ulps, worst measured 1.95.\n\n"
     ">>> from qor import logarithmic\n"
     ">>> float(logarithmic.cdf(2, 0.5))\n"
     "0.9016844005556022\n";
@@ -43,7 +44,7 @@ const char* const doc_logcdf =
     "log P(X <= k)\n\n"
     "log1p(-P(X > k)) where the upper tail is below 1/2, to full relative\n"
     "precision where P(X <= k) is near 1; -inf below the support.\n" QOR_DOC_K
-    "Accuracy: bound 4 ulps, worst measured 1.75.\n\n"
+    "Accuracy: bound 4 ulps, worst measured 2.99.\n\n"
     ">>> from qor import logarithmic\n"
     ">>> float(logarithmic.logcdf(1000, 0.5))\n"
     "-1.3437300083506688e-304\n";
@@ -52,7 +53,7 @@ const char* const doc_sf =
     "P(X > k) = sum_{j>k} p**j / (j L), L = -log(1 - p)\n\n"
     "The survival function, to full relative precision in the far tail; 1\n"
     "below the support.\n" QOR_DOC_K
-    "Accuracy: bound 8 ulps, worst measured 2.69.\n\n"
+    "Accuracy: bound 8 ulps, worst measured 3.09.\n\n"
     ">>> from qor import logarithmic\n"
     ">>> float(logarithmic.sf(1000, 0.5))\n"
     "1.3437300083506688e-304\n";
@@ -60,7 +61,7 @@ const char* const doc_sf =
 const char* const doc_logsf =
     "log P(X > k)\n\n"
     "Finite where P(X > k) underflows; 0 below the support.\n" QOR_DOC_K
-    "Accuracy: bound 4 ulps, worst measured 2.78.\n\n"
+    "Accuracy: bound 4 ulps, worst measured 2.13.\n\n"
     ">>> from qor import logarithmic\n"
     ">>> float(logarithmic.logsf(10000, 0.5))\n"
     "-6940.3158330108645\n";
