@@ -53,6 +53,21 @@ def test_variates_are_those_of_the_c_sampler_on_the_same_doubles(p):
         assert (ours > 2 ** 32).mean() > 0.1
 
 
+@pytest.mark.parametrize("bit_generator", [np.random.PCG64, np.random.Philox, np.random.SFC64, np.random.MT19937])
+@pytest.mark.parametrize("p", [1e-10, 0.3, 0.9, 0.999999])
+def test_every_bit_generator_gives_the_c_samplers_draws_and_state(bit_generator, p):
+    n = 10 ** 6
+    ours_bits = bit_generator(20261224)
+    ours = lg.sample(np.random.Generator(ours_bits), p, size=n)
+    c_bits = bit_generator(20261224)
+    c = np.empty(n, dtype=np.uint32)
+    _qor._c_sample(c_bits.capsule, p, c)
+    np.testing.assert_array_equal(ours, c.astype(np.int64))
+    # The same doubles consumed: the same state after, for the next draw.
+    np.testing.assert_equal(ours_bits.state, c_bits.state)
+    assert ours_bits.random_raw() == c_bits.random_raw()
+
+
 def test_a_generator_and_its_bit_generator_draw_alike():
     a = lg.sample(np.random.Generator(np.random.MT19937(3)), 0.9, size=1000)
     b = lg.sample(np.random.MT19937(3), 0.9, size=1000)
