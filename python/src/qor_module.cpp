@@ -24,6 +24,8 @@
 #include <limits>
 #include <new>
 #include <thread>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "goodness_of_fit.hpp"
@@ -118,9 +120,9 @@ k_kind classify(K k, std::uint64_t& whole) {
 //
 // Beyond 2^64 - 1 every double p < 1 has eps (k + 1) > 2^64 2^-53 = 2048,
 // so P(X > k) and P(k) are below e^-2048 and round to 0, and P(X <= k) to 1:
-// those are the exact doubles.  Their logarithms are finite there but
-// beyond the 64-bit k of the C++ functions; they are given as -infinity,
-// the logarithm of the doubles 0.
+// those are the exact doubles.  Their logarithms are finite there (and
+// -infinity only at k = +infinity): `far` takes them from the library's
+// long double forms of log P(k) and log P(X > k), which take any real k.
 struct pmf_op {
   static constexpr bool whole_only = true;
   static constexpr double below = 0.0, beyond = 0.0;
@@ -130,6 +132,9 @@ struct logpmf_op {
   static constexpr bool whole_only = true;
   static constexpr double below = -inf, beyond = -inf;
   static double at(const distribution& d, std::uint64_t k) { return logpdf(d, k); }
+  static double far(const distribution& d, double k) {
+    return static_cast<double>(qor::detail::logarithmic::logpdf(static_cast<long double>(k), d.p()));
+  }
 };
 struct cdf_op {
   static constexpr bool whole_only = false;
@@ -150,6 +155,9 @@ struct logsf_op {
   static constexpr bool whole_only = false;
   static constexpr double below = 0.0, beyond = -inf;
   static double at(const distribution& d, std::uint64_t k) { return logsf(d, k); }
+  static double far(const distribution& d, double k) {
+    return static_cast<double>(qor::detail::logarithmic::logsf(static_cast<long double>(k), d.p()));
+  }
 };
 
 // numpy reports the floating-point flags a loop leaves raised.  The library
@@ -169,6 +177,26 @@ class flags_kept {
   std::fenv_t saved_{};
 };
 
+// The value beyond 2^64 - 1: Op::far where the logarithm is finite, else
+// the exact double Op::beyond.
+template <class Op, class = void>
+struct has_far : std::false_type {};
+template <class Op>
+struct has_far<Op, std::void_t<decltype(Op::far(std::declval<const distribution&>(), 0.0))>>
+    : std::true_type {};
+
+template <class Op, class K>
+double beyond_64_bits(const distribution& d, K k) {
+  if constexpr (has_far<Op>::value && std::is_floating_point<K>::value) {
+    if (std::isless(static_cast<double>(k), inf)) {
+      return Op::far(d, static_cast<double>(k));
+    }
+  }
+  static_cast<void>(d);
+  static_cast<void>(k);
+  return Op::beyond;
+}
+
 // The value at k for a distribution of valid p.
 template <class Op, class K>
 double at_k(const distribution& d, K k) {
@@ -179,7 +207,7 @@ double at_k(const distribution& d, K k) {
     case k_kind::below:
       return Op::below;
     case k_kind::beyond:
-      return Op::beyond;
+      return beyond_64_bits<Op>(d, k);
     case k_kind::fractional:
       return Op::whole_only ? Op::below : Op::at(d, whole);
     case k_kind::whole:

@@ -91,8 +91,30 @@ def test_k_outside_the_support_and_beyond_64_bits(name):
     for k in [np.int64(0), np.int64(-1), np.int8(-128), np.int64(-2 ** 63), -0.5, 0.0, 0.999, -np.inf]:
         assert f(k, 0.5) == BELOW[name], (name, k)
     for k in [2.0 ** 64, 1e300, np.inf]:
-        assert f(k, 1 - 2 ** -53) == BEYOND[name], (name, k)
+        if name in ("logpmf", "logsf") and k < np.inf:
+            assert -np.inf < f(k, 1 - 2 ** -53) < -2000, (name, k)   # finite: test_logarithms_beyond_64_bits
+        else:
+            assert f(k, 1 - 2 ** -53) == BEYOND[name], (name, k)
     assert np.isnan(f(np.nan, 0.5))
+
+
+# Beyond 2^64 - 1 the logarithms are finite: log P(k) = (k - 1) log p -
+# log k - log(L / p) and log P(X > k) = (k + 1) log p + log(Phi / L), where
+# Phi = sum_i p^i / (k + 1 + i) = 1 / ((k + 1) (1 - p)) to a relative 1 / (k (1 - p)),
+# far below the results' ulps for these p.
+@pytest.mark.parametrize("p", [1e-10, 0.3, 0.5, 0.9, 1 - 1e-6])
+def test_logarithms_beyond_64_bits(p):
+    import decimal
+    with decimal.localcontext() as c:
+        c.prec = 60
+        P = decimal.Decimal(p)
+        L = -(1 - P).ln()
+        for k in [2.0 ** 64, 2.0 ** 70, 1e20, 1e300]:
+            K = decimal.Decimal(k)
+            logpmf = (K - 1) * P.ln() - K.ln() - (L / P).ln()
+            logsf = (K + 1) * P.ln() - ((K + 1) * (1 - P)).ln() - L.ln()
+            assert ref.ulps(float(lg.logpmf(k, p)), logpmf) <= 4, (k, p)
+            assert ref.ulps(float(lg.logsf(k, p)), logsf) <= 4, (k, p)
 
 
 def test_non_whole_k_has_no_probability_and_the_tails_of_its_floor():
