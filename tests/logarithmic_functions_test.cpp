@@ -118,6 +118,22 @@ TEST(LogarithmicFunctions, TailsAndLogProbabilityWithinTheirBounds) {
   }
 }
 
+// The smallest k in 2 .. top with P(X > k) <= level on the reference, by
+// bisection; 0 where P(X > 1) is already at most level or P(X > top) is not.
+std::uint64_t k_where_the_upper_tail_falls_to(double level, double p) {
+  if (qor::testing::ref_sf(1, p) <= static_cast<quad>(level) ||
+      qor::testing::ref_sf(top, p) > static_cast<quad>(level)) {
+    return 0;
+  }
+  std::uint64_t below = 1;
+  std::uint64_t above = top;
+  while (above - below > 1) {
+    const std::uint64_t middle = below + (above - below) / 2;
+    (qor::testing::ref_sf(middle, p) <= static_cast<quad>(level) ? above : below) = middle;
+  }
+  return above;
+}
+
 // log P(X > k) is evaluated one way where it is at most -1/2 and from the
 // cdf where P(X > k) exceeds e^-1/2, with a cheap guess of about 0.6
 // deciding which to try first; its error peaks where the ways meet, and
@@ -129,16 +145,9 @@ TEST(LogarithmicFunctions, LogSurvivalWhereItsWaysMeet) {
   for (const double p : {0.5, 0.7, 0.9, 0.999, 0.999999, 1.0 - 1e-9, 1.0 - 1e-12, 1.0 - 0x1p-52}) {
     for (const double level :
          {0.05, 0.3, 0.375, 1.0 / 2.718281828459045, 0.4, 0.45, 0.6, 0.6065306597126334, 0.9}) {
-      // The smallest k >= 1 with P(X > k) <= level, by bisection.
-      std::uint64_t below = 0;
-      std::uint64_t above = top;
-      if (qor::testing::ref_sf(1, p) <= static_cast<quad>(level) ||
-          qor::testing::ref_sf(top, p) > static_cast<quad>(level)) {
+      const std::uint64_t above = k_where_the_upper_tail_falls_to(level, p);
+      if (above == 0) {
         continue;
-      }
-      while (above - below > 1) {
-        const std::uint64_t middle = below + (above - below) / 2;
-        (qor::testing::ref_sf(middle, p) <= static_cast<quad>(level) ? above : below) = middle;
       }
       for (std::uint64_t k = above > 2 ? above - 2 : 1; k <= above + 2 && k <= top; ++k) {
         const auto kk = static_cast<unsigned>(k);
@@ -263,24 +272,13 @@ TEST(LogarithmicFunctions, LogCdfWithinItsBoundOnBothSidesOfItsSwitch) {
     }
   }
   for (const double p : {0.5, 0.7, 0.9, 0.999, 0.999999, 1.0 - 1e-9, 1.0 - 1e-12, 1.0 - 0x1p-52}) {
-    {
-      const double level = 0.5;
-      if (qor::testing::ref_sf(1, p) <= static_cast<quad>(level)) {
-        continue;
-      }
-      std::uint64_t below = 0;
-      std::uint64_t above = top;
-      if (qor::testing::ref_sf(top, p) > static_cast<quad>(level)) {
-        continue;
-      }
-      while (above - below > 1) {
-        const std::uint64_t middle = below + (above - below) / 2;
-        (qor::testing::ref_sf(middle, p) <= static_cast<quad>(level) ? above : below) = middle;
-      }
-      for (std::uint64_t k = above > 2 ? above - 2 : 1; k <= above + 2 && k <= top; ++k) {
-        const auto kk = static_cast<unsigned>(k);
-        logcdf.see(error_of(qor_ran_logarithmic_logcdf(kk, p), ref_logcdf(kk, p)), p, kk);
-      }
+    const std::uint64_t above = k_where_the_upper_tail_falls_to(0.5, p);
+    if (above == 0) {
+      continue;
+    }
+    for (std::uint64_t k = above > 2 ? above - 2 : 1; k <= above + 2 && k <= top; ++k) {
+      const auto kk = static_cast<unsigned>(k);
+      logcdf.see(error_of(qor_ran_logarithmic_logcdf(kk, p), ref_logcdf(kk, p)), p, kk);
     }
   }
   logcdf.record();

@@ -216,15 +216,16 @@ double at_k(const distribution& d, K k) {
   return Op::at(d, whole);
 }
 
-// A scalar p (stride 0, the common case) builds its distribution once,
-// outside the loop, where the compiler can also hoist what the inlined
-// function computes of p alone; an array of p reuses the distribution
-// while p repeats.
-template <class Op, class K>
-QOR_FLATTEN void k_and_p_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*) {
+// The loop of a function of (x, p), x being k or a level: At(d, x) for the
+// distribution d of each valid p, NaN for an invalid p.  A scalar p (stride
+// 0, the common case) builds its distribution once, outside the loop, where
+// the compiler can also hoist what the inlined function computes of p
+// alone; an array of p reuses the distribution while p repeats.
+template <class X, double (*At)(const distribution&, X)>
+QOR_FLATTEN void x_and_p_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*) {
   const flags_kept quiet;
   const npy_intp n = dimensions[0];
-  char* k = args[0];
+  char* x = args[0];
   char* p = args[1];
   char* out = args[2];
   if (steps[1] == 0) {
@@ -232,23 +233,28 @@ QOR_FLATTEN void k_and_p_loop(char** args, const npy_intp* dimensions, const npy
     std::memcpy(&pv, p, sizeof pv);
     const bool valid = valid_p(pv);
     const distribution d(valid ? pv : 0.5);
-    for (npy_intp i = 0; i < n; ++i, k += steps[0], out += steps[2]) {
-      K kv;
-      std::memcpy(&kv, k, sizeof kv);
-      const double r = valid ? at_k<Op>(d, kv) : nan;
+    for (npy_intp i = 0; i < n; ++i, x += steps[0], out += steps[2]) {
+      X xv;
+      std::memcpy(&xv, x, sizeof xv);
+      const double r = valid ? At(d, xv) : nan;
       std::memcpy(out, &r, sizeof r);
     }
     return;
   }
   distribution_cache cache;
-  for (npy_intp i = 0; i < n; ++i, k += steps[0], p += steps[1], out += steps[2]) {
-    K kv;
+  for (npy_intp i = 0; i < n; ++i, x += steps[0], p += steps[1], out += steps[2]) {
+    X xv;
     double pv;
-    std::memcpy(&kv, k, sizeof kv);
+    std::memcpy(&xv, x, sizeof xv);
     std::memcpy(&pv, p, sizeof pv);
-    const double r = valid_p(pv) ? at_k<Op>(cache.of(pv), kv) : nan;
+    const double r = valid_p(pv) ? At(cache.of(pv), xv) : nan;
     std::memcpy(out, &r, sizeof r);
   }
+}
+
+template <class Op, class K>
+QOR_FLATTEN void k_and_p_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void* data) {
+  x_and_p_loop<K, &at_k<Op, K>>(args, dimensions, steps, data);
 }
 
 // ppf and isf as scipy has them: whole numbers in float64, ppf(0) = 0 and
@@ -288,34 +294,9 @@ double at_level(const distribution& d, double q) {
 }
 
 template <class Op>
-QOR_FLATTEN void level_and_p_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*) {
-  const flags_kept quiet;
-  const npy_intp n = dimensions[0];
-  char* q = args[0];
-  char* p = args[1];
-  char* out = args[2];
-  if (steps[1] == 0) {
-    double pv;
-    std::memcpy(&pv, p, sizeof pv);
-    const bool valid = valid_p(pv);
-    const distribution d(valid ? pv : 0.5);
-    for (npy_intp i = 0; i < n; ++i, q += steps[0], out += steps[2]) {
-      double qv;
-      std::memcpy(&qv, q, sizeof qv);
-      const double r = valid ? at_level<Op>(d, qv) : nan;
-      std::memcpy(out, &r, sizeof r);
-    }
-    return;
-  }
-  distribution_cache cache;
-  for (npy_intp i = 0; i < n; ++i, q += steps[0], p += steps[1], out += steps[2]) {
-    double qv;
-    double pv;
-    std::memcpy(&qv, q, sizeof qv);
-    std::memcpy(&pv, p, sizeof pv);
-    const double r = valid_p(pv) ? at_level<Op>(cache.of(pv), qv) : nan;
-    std::memcpy(out, &r, sizeof r);
-  }
+QOR_FLATTEN void level_and_p_loop(char** args, const npy_intp* dimensions, const npy_intp* steps,
+                                  void* data) {
+  x_and_p_loop<double, &at_level<Op>>(args, dimensions, steps, data);
 }
 
 // Functions of p alone (and the fit, of the mean): the C functions, which
