@@ -1,0 +1,21 @@
+# Fails unless every function that the public header HEADER declares with
+# QOR_API has a row {"name", ...} in the table of the test source TABLE, so
+# that a new function cannot miss the floating-point environment's checks.
+file(READ ${HEADER} header_text)
+file(READ ${TABLE} table_text)
+string(REGEX MATCHALL "QOR_API [^;(]*[ *](qor_[a-z_]+)\\(" declarations "${header_text}")
+list(LENGTH declarations declared)
+if(declared LESS 2)
+  message(FATAL_ERROR "found no QOR_API declarations in ${HEADER}")
+endif()
+set(missing "")
+foreach(declaration IN LISTS declarations)
+  string(REGEX REPLACE "^.*[ *](qor_[a-z_]+)\\($" "\\1" name "${declaration}")
+  string(FIND "${table_text}" "{\"${name}\"," at)
+  if(at EQUAL -1)
+    list(APPEND missing ${name})
+  endif()
+endforeach()
+if(missing)
+  message(FATAL_ERROR "no row in ${TABLE} for: ${missing}")
+endif()
