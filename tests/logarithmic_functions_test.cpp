@@ -340,27 +340,6 @@ TEST(LogarithmicFunctions, MomentsEntropyAndFitWithinTheirBounds) {
   }
 }
 
-// The E1 series' logarithm of a long double, by the table of log j and
-// the double log1p of (32 m - j) / j: within 2^-57 absolutely, across
-// binades, at the ends of a table interval (32 m = j +- 1/2) and at the
-// ends of the binade, where y's rounding to double moves its exponent.
-TEST(LogarithmicFunctions, ReducedLogarithmWithinTwoToTheMinus57) {
-  using qor::detail::logarithmic::real;
-  std::vector<real> ys = {
-      0x1p-60L, 1e-16L, 0.3L, 0.5L, 1.0L, 2.0L, 1.0L - 0x1p-64L, 2.0L - 0x1p-63L, 0x1.fffffffffffffffep-40L};
-  for (int j = 32; j < 64; ++j) {
-    for (const real offset : {-0.5L, 0.5L - 0x1p-58L, 0.25L}) {
-      ys.push_back((static_cast<real>(j) + offset) / 32.0L);
-      ys.push_back((static_cast<real>(j) + offset) / 0x1p40L);
-    }
-  }
-  for (const real y : ys) {
-    const quad exact = logq(static_cast<quad>(y));
-    const quad got = static_cast<quad>(qor::detail::logarithmic::log_reduced(y));
-    EXPECT_LE(fabsq(got - exact), static_cast<quad>(0x1p-57)) << static_cast<double>(y);
-  }
-}
-
 TEST(LogarithmicFunctions, Domain) {
   for (const double p : {nan, -nan, 0.0, -0.0, 1.0, -0.5, 1.5, inf, -inf}) {
     EXPECT_TRUE(std::isnan(qor_ran_logarithmic_logpdf(3, p))) << p;

@@ -1,5 +1,5 @@
 // log P(X <= k) for the logarithmic distribution, from the long double
-// tails of qor/detail/logarithmic_functions.hpp.
+// tails of qor/detail/logarithmic_tails.hpp.
 //
 // log1p(-P(X > k)) where P(X > k) < 1/2: the upper tail keeps its relative
 // precision where it is small, and log1p passes that precision on, with a
@@ -14,7 +14,7 @@
 
 #include <cmath>
 
-#include "qor/detail/logarithmic_functions.hpp"
+#include "qor/detail/logarithmic_tails.hpp"
 
 namespace qor::detail::logarithmic {
 

@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "qor/detail/logarithmic_functions.hpp"
+#include "qor/detail/logarithmic_common.hpp"
 
 namespace qor::detail::logarithmic {
 
