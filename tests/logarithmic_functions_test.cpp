@@ -4,6 +4,7 @@
 // tie the functions together.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <random>
@@ -126,8 +127,8 @@ TEST(LogarithmicFunctions, TailsAndLogProbabilityWithinTheirBounds) {
 TEST(LogarithmicFunctions, LogSurvivalWhereItsWaysMeet) {
   worst_error logsf{"logsf_where_ways_meet", 4.0};
   for (const double p : {0.5, 0.7, 0.9, 0.999, 0.999999, 1.0 - 1e-9, 1.0 - 1e-12, 1.0 - 0x1p-52}) {
-    for (const double level : {0.05, 0.3, 0.375, 1.0 / 2.718281828459045, 0.4, 0.45, 0.6, 0.6065306597126334,
-                               0.9}) {
+    for (const double level :
+         {0.05, 0.3, 0.375, 1.0 / 2.718281828459045, 0.4, 0.45, 0.6, 0.6065306597126334, 0.9}) {
       // The smallest k >= 1 with P(X > k) <= level, by bisection.
       std::uint64_t below = 0;
       std::uint64_t above = top;
@@ -201,7 +202,10 @@ TEST(LogarithmicFunctions, WorstCasesFoundByTheHunt) {
   for (const auto& c : cases) {
     const dist d(c.p);
     const std::string f = c.function;
-    const double x = f == "logpdf" ? logpdf(d, c.k) : f == "cdf" ? cdf(d, c.k) : f == "sf" ? sf(d, c.k) : logsf(d, c.k);
+    const double x = f == "logpdf" ? logpdf(d, c.k)
+                     : f == "cdf"  ? cdf(d, c.k)
+                     : f == "sf"   ? sf(d, c.k)
+                                   : logsf(d, c.k);
     const quad exact = f == "logpdf" ? qor::testing::ref_logpdf(c.k, c.p)
                        : f == "cdf"  ? qor::testing::ref_cdf(c.k, c.p)
                        : f == "sf"   ? qor::testing::ref_sf(c.k, c.p)
@@ -214,19 +218,21 @@ TEST(LogarithmicFunctions, WorstCasesFoundByTheHunt) {
     double p;  // the mean, for the fit
   };
   const p_case of_p[] = {
-      {"mean", 0x1.3d3abcd994522p-12},     {"variance", 0x1.999999999ap-4},
-      {"skewness", 0x1.0000008000103p-4},  {"kurtosis_excess", 0x1.0008007c03e02p-4},
-      {"entropy", 0x1.7fff4bf57a053p-25},  {"fit", 0x1.087109821a8ffp+0},
+      {"mean", 0x1.3d3abcd994522p-12},    {"variance", 0x1.999999999ap-4},
+      {"skewness", 0x1.0000008000103p-4}, {"kurtosis_excess", 0x1.0008007c03e02p-4},
+      {"entropy", 0x1.7fff4bf57a053p-25}, {"fit", 0x1.087109821a8ffp+0},
       {"fit", 0x1.0ca98e497e33ap+0},
   };
   for (const auto& c : of_p) {
     const std::string f = c.function;
     if (f == "fit") {
-      EXPECT_LE(error_of(qor_ran_logarithmic_fit(c.p), qor::testing::ref_fit(c.p)), 4.0) << std::hexfloat << c.p;
+      EXPECT_LE(error_of(qor_ran_logarithmic_fit(c.p), qor::testing::ref_fit(c.p)), 4.0)
+          << std::hexfloat << c.p;
       continue;
     }
     if (f == "entropy") {
-      EXPECT_LE(error_of(qor_ran_logarithmic_entropy(c.p), qor::testing::ref_entropy(c.p)), 8.0) << std::hexfloat << c.p;
+      EXPECT_LE(error_of(qor_ran_logarithmic_entropy(c.p), qor::testing::ref_entropy(c.p)), 8.0)
+          << std::hexfloat << c.p;
       continue;
     }
     const auto exact = qor::testing::ref_moments_of(c.p);
@@ -238,7 +244,8 @@ TEST(LogarithmicFunctions, WorstCasesFoundByTheHunt) {
                    : f == "variance" ? exact.variance
                    : f == "skewness" ? exact.skewness
                                      : exact.kurtosis_excess;
-    EXPECT_LE(error_of(x, e), f == "mean" || f == "variance" ? 4.0 : 8.0) << f << " p=" << std::hexfloat << c.p;
+    EXPECT_LE(error_of(x, e), f == "mean" || f == "variance" ? 4.0 : 8.0)
+        << f << " p=" << std::hexfloat << c.p;
   }
 }
 
@@ -330,9 +337,9 @@ TEST(LogarithmicFunctions, MomentsEntropyAndFitWithinTheirBounds) {
   // The fit's boundaries: its series of phi below t = 1/16, that is below
   // the mean 1.0319113426857510 (1.015 to 1.03 need all fourteen terms), its
   // start's switch at mean 1.5, and the mean 1e15 beyond which p is 1.
-  for (const double m : {1.0 + 0x1p-52, 1.001, 1.015, 1.02, 1.03, 0x1.082b577d34ed7p+0, 0x1.082b577d34ed9p+0,
-                         1.035, 1.4999999999999998, 1.5, 2.0, 10.0, 1e6, 1e14, 2e14, 9.999999999999998e14,
-                         1e15}) {
+  for (const double m :
+       {1.0 + 0x1p-52, 1.001, 1.015, 1.02, 1.03, 0x1.082b577d34ed7p+0, 0x1.082b577d34ed9p+0, 1.035,
+        1.4999999999999998, 1.5, 2.0, 10.0, 1e6, 1e14, 2e14, 9.999999999999998e14, 1e15}) {
     fit.see(error_of(qor_ran_logarithmic_fit(m), qor::testing::ref_fit(m)), m, 0);
   }
   for (const auto* w : {&mean, &variance, &skewness, &kurtosis, &entropy, &fit}) {
@@ -626,6 +633,62 @@ TYPED_TEST(LogarithmicFreeFunctions, AgreeWithTheCFunctions) {
     }
     EXPECT_EQ(median(d), quantile(d, 0.5));
     EXPECT_EQ(mode(d), std::isnan(p) || p > 1.0 ? value{0} : value{1});
+  }
+}
+
+// The evaluator, which computes what the functions of one p share once,
+// gives the free functions' bits: every p of the grid (and p outside the
+// domain), k on both sides of each route boundary of the tails (k = 1, 2,
+// 15, 16; y = eps (k + 1) = 1 and 2; 2^53 for 64-bit k), and levels on and
+// beside the steps there.
+TYPED_TEST(LogarithmicFreeFunctions, EvaluatorGivesTheFreeFunctionsBits) {
+  using value = TypeParam;
+  const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  std::vector<double> ps(std::begin(grid_p), std::end(grid_p));
+  for (const double p : {nan, 0.0, 1.0, 1.5, 0.999999, 1.0 - 1e-12}) {
+    ps.push_back(p);
+  }
+  for (const double p : ps) {
+    const qor::logarithmic_distribution<value> d(p);
+    const qor::logarithmic_evaluator<value> at(d);
+    std::vector<std::uint64_t> ks = {0, 1, 2, 3, 14, 15, 16, 17, 100, 1000, 1000000, top};
+    if (p > 0.0 && p < 1.0) {
+      const double eps = -std::log(p);
+      for (const double y : {1.0, 2.0}) {
+        const double k = y / eps - 1.0;
+        if (k > 2.0 && k < 1e18) {
+          for (const double dk : {-1.0, 0.0, 1.0}) {
+            ks.push_back(static_cast<std::uint64_t>(k + dk));
+          }
+        }
+      }
+    }
+    if (sizeof(value) == 8) {
+      for (const std::uint64_t k :
+           {(std::uint64_t{1} << 53) - 1, std::uint64_t{1} << 53, std::uint64_t{1} << 60}) {
+        ks.push_back(k);
+      }
+    }
+    for (const std::uint64_t k64 : ks) {
+      if (k64 > std::numeric_limits<value>::max()) {
+        continue;
+      }
+      const auto k = static_cast<value>(k64);
+      EXPECT_TRUE(same(at.pdf(k), pdf(d, k))) << p << " " << k64;
+      EXPECT_TRUE(same(at.cdf(k), cdf(d, k))) << p << " " << k64;
+      EXPECT_TRUE(same(at.sf(k), sf(d, k))) << p << " " << k64;
+      EXPECT_TRUE(same(at.logsf(k), logsf(d, k))) << p << " " << k64;
+      EXPECT_TRUE(same(at.logcdf(k), logcdf(d, k))) << p << " " << k64;
+      const double c = cdf(d, k);
+      const double s = sf(d, k);
+      for (const double u : {c, std::nextafter(c, 0.0), std::nextafter(c, 2.0)}) {
+        EXPECT_EQ(at.quantile(u), quantile(d, u)) << p << " " << k64 << " " << u;
+      }
+      for (const double v : {s, std::nextafter(s, 0.0), std::nextafter(s, 2.0)}) {
+        EXPECT_EQ(at.quantile_sf(v), quantile_sf(d, v)) << p << " " << k64 << " " << v;
+      }
+    }
+    EXPECT_TRUE(same(at.p(), d.p()));
   }
 }
 

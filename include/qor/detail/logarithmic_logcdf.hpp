@@ -18,11 +18,13 @@
 
 namespace qor::detail::logarithmic {
 
-// k >= 1, p valid.
-inline real logcdf(real k, double p) noexcept {
-  const real s = sf(k, p);
-  return s < 0.5L ? std::log1p(-s) : std::log(cdf(k, p));
+// k >= 1, p valid; C is per_p or constants (qor/detail/logarithmic_tails.hpp).
+template <class C>
+real logcdf_at(real k, const C& c) noexcept {
+  const real s = sf_at(k, c);
+  return s < 0.5L ? std::log1p(-s) : std::log(cdf_at(k, c));
 }
+inline real logcdf(real k, double p) noexcept { return logcdf_at(k, per_p{p}); }
 
 }  // namespace qor::detail::logarithmic
 

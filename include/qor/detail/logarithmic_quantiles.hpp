@@ -47,10 +47,11 @@ constexpr double tail_error = 0x1p-46;
 // not converged) steps that double bracket the answer, checked by `holds`,
 // and bisection closes the bracket, so the cost stays logarithmic in kmax
 // whatever the guess.
-template <class Holds, class Tolerance, class Offset>
+template <class Holds, class Tolerance, class Offset, class C>
 real smallest_k_with_tail_log_at_most(double estimate, Tolerance tolerance_at, Holds holds, Offset offset,
-                                      double p, real kmax) noexcept {
-  const double eps = minus_log(p);
+                                      const C& c, real kmax) noexcept {
+  const double p = c.p;
+  const double eps = c.eps();
   // Start: T(a) is near E1(eps a) when p is near 1, near p^a / ((1 - p) a)
   // when p is small; both are solved roughly for a.
   double a;
@@ -66,7 +67,7 @@ real smallest_k_with_tail_log_at_most(double estimate, Tolerance tolerance_at, H
     }
     a = y / eps;
   } else {
-    const double rhs = -estimate + log_reciprocal_complement(p);
+    const double rhs = -estimate + c.L();
     a = rhs / eps;
     for (int i = 0; i < 3; ++i) {
       a = (rhs - std::log(a > 1.0 ? a : 1.0)) / eps;
@@ -189,20 +190,23 @@ inline double log_tolerance(double relative) noexcept {
 // relative precision only through p^k, a subnormal double within 2^-1075,
 // times (p / L) Phi(a) <= 1 there, and its own rounding: 2^-1068 covers
 // both.
-inline real quantile_sf(double s, double p, real kmax) noexcept {
+template <class C>
+real quantile_sf_at(double s, const C& c, real kmax) noexcept {
+  const double p = c.p;
   if (!valid_quantile(s, p)) {
     return 0.0L;
   }
   if (!std::isgreater(s, 0.0)) {
     return kmax;
   }
-  const double estimate = std::log(s) + std::log(log_reciprocal_complement(p));
+  const double estimate = std::log(s) + std::log(c.L());
   const double tolerance = log_tolerance(tail_error + 0x1p-1068 / s);
-  const auto holds = [s, p](real k) { return static_cast<double>(sf(k, p)) <= s; };
-  const auto offset = [s, p](real k) { return log_ratio(sf(k, p), static_cast<real>(s)); };
+  const auto holds = [s, &c](real k) { return static_cast<double>(sf_at(k, c)) <= s; };
+  const auto offset = [s, &c](real k) { return log_ratio(sf_at(k, c), static_cast<real>(s)); };
   return smallest_k_with_tail_log_at_most(
-      estimate, [tolerance](double) { return tolerance; }, holds, offset, p, kmax);
+      estimate, [tolerance](double) { return tolerance; }, holds, offset, c, kmax);
 }
+inline real quantile_sf(double s, double p, real kmax) noexcept { return quantile_sf_at(s, per_p{p}, kmax); }
 
 // The smallest k with cdf(k) >= u, the cdf as the library rounds it.  The
 // cdf is 1 - P(X > k) in long double where the upper tail is below 1/2,
@@ -214,7 +218,9 @@ inline real quantile_sf(double s, double p, real kmax) noexcept {
 // midpoint of u and the double below it: for u >= 1/2 the target of the
 // upper tail is 1 - u plus half that gap, exact in double, which near u = 1
 // moves the root by up to log 1.5 in log T.
-inline real quantile(double u, double p, real kmax) noexcept {
+template <class C>
+real quantile_at(double u, const C& c, real kmax) noexcept {
+  const double p = c.p;
   if (!valid_quantile(u, p)) {
     return 0.0L;
   }
@@ -222,15 +228,14 @@ inline real quantile(double u, double p, real kmax) noexcept {
     return kmax;
   }
   const double upper = u >= 0.5 ? (1.0 - u) + 0.5 * (u - std::nextafter(u, 0.0)) : 1.0 - u;
-  const double estimate =
-      (u >= 0.5 ? std::log(upper) : std::log1p(-u)) + std::log(log_reciprocal_complement(p));
-  const double eps = minus_log(p);
+  const double estimate = (u >= 0.5 ? std::log(upper) : std::log1p(-u)) + std::log(c.L());
+  const double eps = c.eps();
   const double rounding = 0.5 * static_cast<double>(std::numeric_limits<real>::epsilon()) / upper;
   const auto tolerance_at = [=](double a) {
     const bool head = p >= 0.5 && (a < 17.5 || eps * a <= 1.0625);
     return log_tolerance(tail_error + rounding + (head ? tail_error * u / upper : 0.0));
   };
-  const auto holds = [u, p](real k) { return static_cast<double>(cdf(k, p)) >= u; };
+  const auto holds = [u, &c](real k) { return static_cast<double>(cdf_at(k, c)) >= u; };
   // 1 - P(X > k) rounds to long double and then to double: to u or above
   // where it reaches the midpoint m (a long double) and the tie at m goes
   // to u, that is for an even u from half a long double ulp below m on,
@@ -238,9 +243,10 @@ inline real quantile(double u, double p, real kmax) noexcept {
   const real half_ulp = (bits_of(u) & 1U) == 0 ? 0.25L * std::numeric_limits<real>::epsilon()
                                                : -0.25L * std::numeric_limits<real>::epsilon();
   const real beside_rounding = static_cast<real>(upper) + half_ulp;
-  const auto offset = [beside_rounding, p](real k) { return log_ratio(sf(k, p), beside_rounding); };
-  return smallest_k_with_tail_log_at_most(estimate, tolerance_at, holds, offset, p, kmax);
+  const auto offset = [beside_rounding, &c](real k) { return log_ratio(sf_at(k, c), beside_rounding); };
+  return smallest_k_with_tail_log_at_most(estimate, tolerance_at, holds, offset, c, kmax);
 }
+inline real quantile(double u, double p, real kmax) noexcept { return quantile_at(u, per_p{p}, kmax); }
 
 }  // namespace qor::detail::logarithmic
 
