@@ -90,7 +90,7 @@ std::vector<real> quarter_binade_edges(int lowest, int highest) {
     for (int m = 0; m < 4; ++m) {
       const real edge = std::ldexp(1.0L + static_cast<real>(m) / 4.0L, e);
       ys.push_back(edge);
-      ys.push_back(std::nextafter(static_cast<double>(edge), 0.0));
+      ys.push_back(static_cast<real>(std::nextafter(static_cast<double>(edge), 0.0)));
     }
   }
   return ys;
@@ -101,8 +101,9 @@ struct worst_relative {
   const char* name;
   double log2_bound;
   double worst = 0.0;
-  void see(quad got, quad exact, real at) {
-    const auto e = static_cast<double>(relative_error(got, exact));
+  template <class T>
+  void see(T got, quad exact, real at) {
+    const auto e = static_cast<double>(relative_error(static_cast<quad>(got), exact));
     worst = std::max(worst, e);
     EXPECT_LE(e, std::exp2(log2_bound))
         << name << " at " << std::hexfloat << static_cast<double>(at) << " (" << at << ")";
@@ -191,11 +192,13 @@ TEST(SpecialFunctions, EulerMaclaurinTermsAcrossTheBinadesOfEps) {
   for (const real eps : epss) {
     for (const real b : {16.0L, 16.5L, 17.0L, 100.0L, 1e6L}) {
       const phi_and_derivative r = ref_phi(static_cast<quad>(b), static_cast<quad>(eps));
-      const quad integral = ref_scaled_e1(static_cast<quad>(eps) * b);
+      const quad integral = ref_scaled_e1(static_cast<quad>(eps) * static_cast<quad>(b));
       const quad terms = r.phi - integral;  // the share of the sum, exact in quad
       const quad slope = -static_cast<quad>(eps) * r.phi + r.derivative;
       // An error in shares of the sum: against `terms` scaled to the sum.
-      const auto share = [&](worst_relative& w, quad got) { w.see(r.phi + (got - terms), r.phi, eps); };
+      const auto share = [&](worst_relative& w, auto got) {
+        w.see(r.phi + (static_cast<quad>(got) - terms), r.phi, eps);
+      };
       const auto em = qor::detail::special::reciprocal_terms(b, eps);
       share(recurrence, em.correction);
       recurrence_slope.see(em.slope, slope, eps);
@@ -218,7 +221,7 @@ TEST(SpecialFunctions, EulerMaclaurinTermsAcrossTheBinadesOfEps) {
 TEST(SpecialFunctions, CarriedExponentialOnBothSidesOfItsSwitch) {
   worst_relative carried{"exp_carried", -53.0};
   const real edge = 0x1p-5L;
-  const real below = std::nextafter(0x1p-5, 0.0);
+  const auto below = static_cast<real>(std::nextafter(0x1p-5, 0.0));
   for (const real y :
        {edge, below, below + 0x1p-70L, edge + 0x1p-62L, -edge, -below, 1e-10L, 0.5L, -0.3L, 10.0L, 700.0L}) {
     carried.see(qor::detail::special::exp_carried(y), expq(static_cast<quad>(y)), y);

@@ -319,7 +319,7 @@ class logarithmic_evaluator {
 
   // As pdf(d, k), logcdf(d, k) and so on, of logarithmic_distribution<IntType>(p).
   double pdf(result_type k) const noexcept {
-    return of_k(k, 0.0, [this](real kk, const constants& c) {
+    return of_k(k, 0.0, [](real kk, const constants& c) {
       return detail::logarithmic::pdf_at(kk, c.p, [&c] { return c.L_accurate(); });
     });
   }
