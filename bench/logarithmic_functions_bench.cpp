@@ -1,5 +1,8 @@
 // Time per call of the distribution's functions, as ratios to the
-// probability function at the same k and p, measured in one run: k = 1,
+// probability function at the same k and p, measured in one run; and, at
+// a fixed p, qor::logarithmic_evaluator over many k (k = 1.25^i rounded,
+// 1 to 4 10^9, every route of the tails), against the probability function
+// over the same k.  Per call: k = 1,
 // 10^3, 10^6, 4 10^9 and p from 10^-10 to 1 - 10^-12.  Functions of p
 // alone are compared with the probability function at k = 1000.  Quantiles
 // are asked for a level inside the step at k (a tiny upper tail is 1e-300
@@ -10,10 +13,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "qor/logarithmic_distribution.hpp"
 #include "qor_randist.h"
 #include "ratio_reporter.hpp"
 
@@ -129,7 +136,13 @@ void print_matrix(const std::map<std::string, double>& ns) {
   }
 }
 
+void print_fixed_p(const std::map<std::string, double>& ns);
+
 void print_ratios(const std::map<std::string, double>& ns) {
+  print_fixed_p(ns);
+  if (std::isnan(qor::bench::fastest(ns, "pdf" + point(1, ps[0])))) {
+    return;
+  }
   print_matrix(ns);
   std::printf("\nRatio to the probability function at the same point; worst over the points, with where\n\n");
   const auto report = [](const char* name, double worst, const std::string& where, double target) {
@@ -186,9 +199,103 @@ void print_ratios(const std::map<std::string, double>& ns) {
   std::printf("\n");
 }
 
+// Many k at a fixed p: 1.25^i rounded, distinct, up to 4 10^9.
+std::vector<unsigned> many_k() {
+  std::vector<unsigned> k;
+  for (double x = 1.0; x < 4.1e9; x *= 1.25) {
+    const auto v = static_cast<unsigned>(std::llround(x));
+    if (k.empty() || v != k.back()) {
+      k.push_back(v);
+    }
+  }
+  return k;
+}
+
+// One iteration evaluates f at every k (or level) of the set.
+template <class F>
+void over_many(benchmark::State& state, std::vector<double> arguments, F f) {
+  for (auto _ : state) {
+    for (const double x : arguments) {
+      benchmark::DoNotOptimize(f(x));
+    }
+  }
+}
+
+const char* const fixed_names[] = {
+    "cdf",      "sf",          "logsf",         "logcdf",          "pdf_accurate",
+    "quantile", "quantile_sf", "quantile_step", "quantile_sf_step"};
+std::string fixed(const std::string& name, double p) {
+  char text[64];
+  std::snprintf(text, sizeof text, "/p:%.12g", p);
+  return "fixed_" + name + text;
+}
+
+void register_fixed_p() {
+  const std::vector<unsigned> ks_many = many_k();
+  for (const double p : ps) {
+    std::vector<double> k_args;
+    std::vector<double> inside;
+    std::vector<double> inside_sf;
+    std::vector<double> on;
+    std::vector<double> on_sf;
+    for (const unsigned k : ks_many) {
+      k_args.push_back(k);
+      inside.push_back(quantile_level(k, p));
+      inside_sf.push_back(upper_level(k, p));
+      const double c = qor_ran_logarithmic_cdf(k, p);
+      on.push_back(c < 1.0 ? c : 1.0 - 0x1p-53);
+      const double t = qor_ran_logarithmic_sf(k, p);
+      on_sf.push_back(t > 1e-300 ? t : 1e-300);
+    }
+    const auto at = std::make_shared<const qor::logarithmic_evaluator<>>(p);
+    const auto k_of = [](double x) { return static_cast<unsigned>(x); };
+    benchmark::RegisterBenchmark(fixed("pdf", p).c_str(), over_many<std::function<double(double)>>, k_args,
+                                 [p, k_of](double x) { return qor_ran_logarithmic_pdf(k_of(x), p); });
+    const std::map<std::string, std::pair<std::vector<double>, std::function<double(double)>>> functions = {
+        {"cdf", {k_args, [at, k_of](double x) { return at->cdf(k_of(x)); }}},
+        {"sf", {k_args, [at, k_of](double x) { return at->sf(k_of(x)); }}},
+        {"logsf", {k_args, [at, k_of](double x) { return at->logsf(k_of(x)); }}},
+        {"logcdf", {k_args, [at, k_of](double x) { return at->logcdf(k_of(x)); }}},
+        {"pdf_accurate", {k_args, [at, k_of](double x) { return at->pdf(k_of(x)); }}},
+        {"quantile", {inside, [at](double u) { return static_cast<double>(at->quantile(u)); }}},
+        {"quantile_sf", {inside_sf, [at](double v) { return static_cast<double>(at->quantile_sf(v)); }}},
+        {"quantile_step", {on, [at](double u) { return static_cast<double>(at->quantile(u)); }}},
+        {"quantile_sf_step", {on_sf, [at](double v) { return static_cast<double>(at->quantile_sf(v)); }}},
+    };
+    for (const auto& [name, f] : functions) {
+      benchmark::RegisterBenchmark(fixed(name, p).c_str(), over_many<std::function<double(double)>>, f.first,
+                                   f.second);
+    }
+  }
+}
+
+void print_fixed_p(const std::map<std::string, double>& ns) {
+  if (std::isnan(qor::bench::fastest(ns, fixed("pdf", ps[0])))) {
+    return;
+  }
+  std::printf(
+      "\nqor::logarithmic_evaluator at a fixed p over %zu k from 1 to 4e9: ratio to the probability\n"
+      "function over the same k (quantiles: levels inside the step at each k, and on it)\n\n",
+      many_k().size());
+  std::printf("%-16s", "function");
+  for (const double p : ps) {
+    std::printf(" %12.12g", p);
+  }
+  std::printf("\n");
+  for (const char* name : fixed_names) {
+    std::printf("%-16s", name);
+    for (const double p : ps) {
+      std::printf(" %12.2f",
+                  qor::bench::fastest(ns, fixed(name, p)) / qor::bench::fastest(ns, fixed("pdf", p)));
+    }
+    std::printf("\n");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  register_fixed_p();
   for (const double p : ps) {
     for (const unsigned k : ks) {
       const std::string at = point(k, p);

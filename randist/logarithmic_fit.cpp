@@ -2,7 +2,7 @@
 // Newton's method in t = -log(1 - p), rounded once to double.
 #include <limits>
 
-#include "qor/detail/logarithmic_functions.hpp"
+#include "qor/detail/logarithmic_mean_fit.hpp"
 #include "qor_randist.h"
 
 namespace logarithmic = qor::detail::logarithmic;

@@ -3,7 +3,7 @@
 // underflows (k = 4294967295, p = 1/2 gives -2.98e9).
 #include <limits>
 
-#include "qor/detail/logarithmic_functions.hpp"
+#include "qor/detail/logarithmic_logpdf.hpp"
 #include "qor_randist.h"
 
 namespace logarithmic = qor::detail::logarithmic;

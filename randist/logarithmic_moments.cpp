@@ -3,7 +3,8 @@
 // the textbook forms cancel.
 #include <limits>
 
-#include "qor/detail/logarithmic_functions.hpp"
+#include "qor/detail/logarithmic_entropy.hpp"
+#include "qor/detail/logarithmic_moments.hpp"
 #include "qor_randist.h"
 
 namespace logarithmic = qor::detail::logarithmic;

@@ -5,7 +5,7 @@
 // their error of it.
 #include <limits>
 
-#include "qor/detail/logarithmic_functions.hpp"
+#include "qor/detail/logarithmic_quantiles.hpp"
 #include "qor_randist.h"
 
 namespace logarithmic = qor::detail::logarithmic;

@@ -1,7 +1,7 @@
 // P(X <= k), P(X > k) and log P(X > k) from the upper-tail sum
-// T(k) = sum_{j>k} p^j / j = p^(k+1) Phi(k+1) (qor/detail/logarithmic_functions.hpp):
+// T(k) = sum_{j>k} p^j / j = p^(k+1) Phi(k+1) (qor/detail/logarithmic_tails.hpp):
 // full relative precision in both tails, in time bounded in k and in 1 / (1 - p).
-#include "qor/detail/logarithmic_functions.hpp"
+#include "qor/detail/logarithmic_tails.hpp"
 #include "qor_randist.h"
 
 namespace logarithmic = qor::detail::logarithmic;

@@ -4,6 +4,7 @@
 // tie the functions together.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <random>
@@ -342,27 +343,6 @@ TEST(LogarithmicFunctions, MomentsEntropyAndFitWithinTheirBounds) {
   }
 }
 
-// The E1 series' logarithm of a long double, by the table of log j and
-// the double log1p of (32 m - j) / j: within 2^-57 absolutely, across
-// binades, at the ends of a table interval (32 m = j +- 1/2) and at the
-// ends of the binade, where y's rounding to double moves its exponent.
-TEST(LogarithmicFunctions, ReducedLogarithmWithinTwoToTheMinus57) {
-  using qor::detail::logarithmic::real;
-  std::vector<real> ys = {
-      0x1p-60L, 1e-16L, 0.3L, 0.5L, 1.0L, 2.0L, 1.0L - 0x1p-64L, 2.0L - 0x1p-63L, 0x1.fffffffffffffffep-40L};
-  for (int j = 32; j < 64; ++j) {
-    for (const real offset : {-0.5L, 0.5L - 0x1p-58L, 0.25L}) {
-      ys.push_back((static_cast<real>(j) + offset) / 32.0L);
-      ys.push_back((static_cast<real>(j) + offset) / 0x1p40L);
-    }
-  }
-  for (const real y : ys) {
-    const quad exact = logq(static_cast<quad>(y));
-    const quad got = static_cast<quad>(qor::detail::logarithmic::log_reduced(y));
-    EXPECT_LE(fabsq(got - exact), static_cast<quad>(0x1p-57)) << static_cast<double>(y);
-  }
-}
-
 TEST(LogarithmicFunctions, Domain) {
   for (const double p : {nan, -nan, 0.0, -0.0, 1.0, -0.5, 1.5, inf, -inf}) {
     EXPECT_TRUE(std::isnan(qor_ran_logarithmic_logpdf(3, p))) << p;
@@ -649,6 +629,62 @@ TYPED_TEST(LogarithmicFreeFunctions, AgreeWithTheCFunctions) {
     }
     EXPECT_EQ(median(d), quantile(d, 0.5));
     EXPECT_EQ(mode(d), std::isnan(p) || p > 1.0 ? value{0} : value{1});
+  }
+}
+
+// The evaluator, which computes what the functions of one p share once,
+// gives the free functions' bits: every p of the grid (and p outside the
+// domain), k on both sides of each route boundary of the tails (k = 1, 2,
+// 15, 16; y = eps (k + 1) = 1 and 2; 2^53 for 64-bit k), and levels on and
+// beside the steps there.
+TYPED_TEST(LogarithmicFreeFunctions, EvaluatorGivesTheFreeFunctionsBits) {
+  using value = TypeParam;
+  const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  std::vector<double> ps(std::begin(grid_p), std::end(grid_p));
+  for (const double p : {nan, 0.0, 1.0, 1.5, 0.999999, 1.0 - 1e-12}) {
+    ps.push_back(p);
+  }
+  for (const double p : ps) {
+    const qor::logarithmic_distribution<value> d(p);
+    const qor::logarithmic_evaluator<value> at(d);
+    std::vector<std::uint64_t> ks = {0, 1, 2, 3, 14, 15, 16, 17, 100, 1000, 1000000, top};
+    if (p > 0.0 && p < 1.0) {
+      const double eps = -std::log(p);
+      for (const double y : {1.0, 2.0}) {
+        const double k = y / eps - 1.0;
+        if (k > 2.0 && k < 1e18) {
+          for (const double dk : {-1.0, 0.0, 1.0}) {
+            ks.push_back(static_cast<std::uint64_t>(k + dk));
+          }
+        }
+      }
+    }
+    if (sizeof(value) == 8) {
+      for (const std::uint64_t k :
+           {(std::uint64_t{1} << 53) - 1, std::uint64_t{1} << 53, std::uint64_t{1} << 60}) {
+        ks.push_back(k);
+      }
+    }
+    for (const std::uint64_t k64 : ks) {
+      if (k64 > std::numeric_limits<value>::max()) {
+        continue;
+      }
+      const auto k = static_cast<value>(k64);
+      EXPECT_TRUE(same(at.pdf(k), pdf(d, k))) << p << " " << k64;
+      EXPECT_TRUE(same(at.cdf(k), cdf(d, k))) << p << " " << k64;
+      EXPECT_TRUE(same(at.sf(k), sf(d, k))) << p << " " << k64;
+      EXPECT_TRUE(same(at.logsf(k), logsf(d, k))) << p << " " << k64;
+      EXPECT_TRUE(same(at.logcdf(k), logcdf(d, k))) << p << " " << k64;
+      const double c = cdf(d, k);
+      const double s = sf(d, k);
+      for (const double u : {c, std::nextafter(c, 0.0), std::nextafter(c, 2.0)}) {
+        EXPECT_EQ(at.quantile(u), quantile(d, u)) << p << " " << k64 << " " << u;
+      }
+      for (const double v : {s, std::nextafter(s, 0.0), std::nextafter(s, 2.0)}) {
+        EXPECT_EQ(at.quantile_sf(v), quantile_sf(d, v)) << p << " " << k64 << " " << v;
+      }
+    }
+    EXPECT_TRUE(same(at.p(), d.p()));
   }
 }
 

@@ -76,21 +76,24 @@ double chi_square_survival(double x, unsigned dof) {
 namespace {
 
 using distribution = qor::logarithmic_distribution<std::uint64_t>;
+// The bins ask for many tails and quantiles of one p: what they share is
+// computed once.
+using evaluator = qor::logarithmic_evaluator<std::uint64_t>;
 
 // P(first <= X <= last), as the difference of the two tails on the side
 // where both are at most 1/2 or so: the upper tails where the bin starts
 // beyond the median, so that a bin far in the tail keeps its full relative
 // precision (1 - P(X <= k) would leave it the error of a number near 1),
 // else the cdfs, which are small there.  A few ulps of the larger tail.
-double bin_probability(const distribution& d, std::uint64_t first, std::uint64_t last) {
-  const double above_before = sf(d, first - 1);
+double bin_probability(const evaluator& d, std::uint64_t first, std::uint64_t last) {
+  const double above_before = d.sf(first - 1);
   if (last == tail_end) {
     return above_before;
   }
   if (above_before <= 0.5) {
-    return above_before - sf(d, last);
+    return above_before - d.sf(last);
   }
-  return cdf(d, last) - cdf(d, first - 1);
+  return d.cdf(last) - d.cdf(first - 1);
 }
 
 // The number of equiprobable bins for n draws: 2 n^(2/5), about half of
@@ -112,7 +115,7 @@ logarithmic_bins logarithmic_bins::by_quantiles(double p, std::uint64_t draws, d
                                                 std::uint64_t (*edge_at_or_after)(std::uint64_t)) {
   logarithmic_bins made(p, min_expected, empty_tag{});
   std::vector<fit_bin>& bins = made.bins_;
-  const distribution d(p);
+  const evaluator d(p);
   const double n = static_cast<double>(draws);
   const std::size_t b = bin_count(n, min_expected, max_bins);
   // The edges: bin j ends at the quantile of j / b, the smallest k with
@@ -124,8 +127,8 @@ logarithmic_bins logarithmic_bins::by_quantiles(double p, std::uint64_t draws, d
   std::uint64_t first = 1;
   const double bd = static_cast<double>(b);
   for (std::size_t j = 1; j < b; ++j) {
-    std::uint64_t edge = 2 * j <= b ? quantile(d, static_cast<double>(j) / bd)
-                                    : quantile_sf(d, static_cast<double>(b - j) / bd);
+    std::uint64_t edge =
+        2 * j <= b ? d.quantile(static_cast<double>(j) / bd) : d.quantile_sf(static_cast<double>(b - j) / bd);
     if (edge_at_or_after != nullptr && edge != distribution::max()) {
       edge = edge_at_or_after(edge);
     }
@@ -159,16 +162,16 @@ logarithmic_bins logarithmic_bins::by_quantiles(double p, std::uint64_t draws, d
 
 logarithmic_bins::logarithmic_bins(double p, std::uint64_t draws, double min_expected, std::size_t max_bins)
     : p_(p), min_expected_(min_expected) {
-  const distribution d(p);
+  const evaluator d(p);
   const double n = static_cast<double>(draws);
   // The tail is the last bin.
   const std::size_t open_bins = std::max<std::size_t>(max_bins, 2) - 1;
   double rest = 1.0;  // probability of k >= first
   std::uint64_t first = 1;
   while (bins_.size() < open_bins) {
-    const double pk = pdf(d, first);
+    const double pk = d.pdf(first);
     // The tail itself, not 1 minus the bins: exact where it is small.
-    const double after = sf(d, first);
+    const double after = d.sf(first);
     if (!(n * pk >= min_expected && n * after >= min_expected)) {
       break;
     }

@@ -211,7 +211,8 @@ double pdf(const logarithmic_distribution<IntType>& d, detail::logarithmic_value
 // log P(k) to within an ulp; -infinity at k = 0.
 template <class IntType>
 double logpdf(const logarithmic_distribution<IntType>& d, detail::logarithmic_value<IntType> k) {
-  return detail::logarithmic::of_valid_p_and_k(d.p(), k, -std::numeric_limits<double>::infinity(), detail::logarithmic::logpdf);
+  return detail::logarithmic::of_valid_p_and_k(d.p(), k, -std::numeric_limits<double>::infinity(),
+                                               detail::logarithmic::logpdf);
 }
 
 // P(X <= k), to full relative precision.
@@ -291,6 +292,77 @@ template <class IntType>
 IntType median(const logarithmic_distribution<IntType>& d) {
   return quantile(d, 0.5);
 }
+
+// The functions of k of one p, with what they share computed once: for many
+// k of one p, at a fraction of the free functions' cost.  The same values,
+// to the bit, as the free functions and the C functions, from the same code.
+//
+//   const qor::logarithmic_evaluator<> at(0.9);
+//   for (unsigned k = 1; k <= 100; ++k) use(at.cdf(k), at.sf(k));
+//
+// Building one costs about as much as a few calls of sf; a distribution
+// object, which draws, computes none of it.  Holds no reference, is
+// copyable, and may be shared by threads.
+template <class IntType = unsigned int>
+class logarithmic_evaluator {
+ public:
+  using result_type = typename logarithmic_distribution<IntType>::result_type;
+
+  explicit logarithmic_evaluator(double p) noexcept
+      : valid_(detail::logarithmic::valid_p(p)),
+        p_(p),
+        at_(valid_ ? detail::logarithmic::constants(p) : detail::logarithmic::constants()) {}
+  explicit logarithmic_evaluator(const logarithmic_distribution<IntType>& d) noexcept
+      : logarithmic_evaluator(d.p()) {}
+
+  double p() const noexcept { return p_; }
+
+  // As pdf(d, k), logcdf(d, k) and so on, of logarithmic_distribution<IntType>(p).
+  double pdf(result_type k) const noexcept {
+    return of_k(k, 0.0, [](real kk, const constants& c) {
+      return detail::logarithmic::pdf_at(kk, c.p, [&c] { return c.L_accurate(); });
+    });
+  }
+  double cdf(result_type k) const noexcept {
+    return of_k(k, 0.0, [](real kk, const constants& c) { return detail::logarithmic::cdf_at(kk, c); });
+  }
+  double sf(result_type k) const noexcept {
+    return of_k(k, 1.0, [](real kk, const constants& c) { return detail::logarithmic::sf_at(kk, c); });
+  }
+  double logsf(result_type k) const noexcept {
+    return of_k(k, 0.0, [](real kk, const constants& c) { return detail::logarithmic::logsf_at(kk, c); });
+  }
+  double logcdf(result_type k) const noexcept {
+    return of_k(k, -std::numeric_limits<double>::infinity(),
+                [](real kk, const constants& c) { return detail::logarithmic::logcdf_at(kk, c); });
+  }
+  IntType quantile(double u) const noexcept {
+    return valid_ ? static_cast<IntType>(detail::logarithmic::quantile_at(u, at_, largest())) : IntType{0};
+  }
+  IntType quantile_sf(double s) const noexcept {
+    return valid_ ? static_cast<IntType>(detail::logarithmic::quantile_sf_at(s, at_, largest())) : IntType{0};
+  }
+
+ private:
+  using real = detail::logarithmic::real;
+  using constants = detail::logarithmic::constants;
+
+  static real largest() noexcept { return static_cast<real>(logarithmic_distribution<IntType>::max()); }
+
+  // f(k, constants) rounded once, its value at k = 0, NaN for an invalid p:
+  // as of_valid_p_and_k does on each call.
+  template <class F>
+  double of_k(result_type k, double at_zero, F f) const noexcept {
+    if (!valid_) {
+      return std::numeric_limits<double>::quiet_NaN();
+    }
+    return static_cast<double>(k == 0 ? static_cast<real>(at_zero) : f(static_cast<real>(k), at_));
+  }
+
+  bool valid_;
+  double p_;
+  constants at_;
+};
 
 }  // namespace qor
 

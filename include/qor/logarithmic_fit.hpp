@@ -46,7 +46,7 @@
 #include <optional>
 #include <type_traits>
 
-#include "qor/detail/logarithmic_functions.hpp"
+#include "qor/detail/logarithmic_mean_fit.hpp"
 
 namespace qor {
 

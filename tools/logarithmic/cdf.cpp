@@ -10,8 +10,8 @@ namespace qor::cli {
 namespace {
 
 struct cdf_row {
-  static void print(const distribution& d, std::uint64_t k) {
-    std::printf("%" PRIu64 " %.17g %.17g\n", k, cdf(d, k), sf(d, k));
+  static void print(const qor::logarithmic_evaluator<std::uint64_t>& d, std::uint64_t k) {
+    std::printf("%" PRIu64 " %.17g %.17g\n", k, d.cdf(k), d.sf(k));
   }
 };
 

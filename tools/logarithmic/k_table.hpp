@@ -13,7 +13,8 @@ namespace qor::cli {
 
 using distribution = qor::logarithmic_distribution<std::uint64_t>;
 
-// P [--kmax K], K up to 2^64 - 1; Row::print(d, k) writes the line for k.
+// P [--kmax K], K up to 2^64 - 1; Row::print(d, k) writes the line for k
+// from the evaluator d of P.
 template <class Row>
 struct k_table_command {
   double p = 0.0;
@@ -27,7 +28,8 @@ struct k_table_command {
   }
 
   int run() const {
-    const distribution d(p);
+    // Every row has the same p: what its functions share is computed once.
+    const qor::logarithmic_evaluator<std::uint64_t> d(p);
     // k = kmax ends the loop before ++k could wrap at 2^64 - 1.
     for (std::uint64_t k = 1;; ++k) {
       Row::print(d, k);

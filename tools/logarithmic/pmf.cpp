@@ -9,12 +9,12 @@ namespace qor::cli {
 
 namespace {
 
-// P(k) from pdf(d, k) of the 64-bit distribution, for every k below 2^64;
+// P(k) from the evaluator of P, pdf(d, k) of the 64-bit distribution, for every k below 2^64;
 // not from qor_ran_logarithmic_pdf, whose fixed arithmetic is prescribed
 // to the bit rather than accurate.
 struct pmf_row {
-  static void print(const distribution& d, std::uint64_t k) {
-    std::printf("%" PRIu64 " %.17g\n", k, pdf(d, k));
+  static void print(const qor::logarithmic_evaluator<std::uint64_t>& d, std::uint64_t k) {
+    std::printf("%" PRIu64 " %.17g\n", k, d.pdf(k));
   }
 };
 

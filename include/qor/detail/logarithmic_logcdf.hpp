@@ -1,5 +1,5 @@
 // log P(X <= k) for the logarithmic distribution, from the long double
-// tails of qor/detail/logarithmic_functions.hpp.
+// tails of qor/detail/logarithmic_tails.hpp.
 //
 // log1p(-P(X > k)) where P(X > k) < 1/2: the upper tail keeps its relative
 // precision where it is small, and log1p passes that precision on, with a
@@ -14,15 +14,17 @@
 
 #include <cmath>
 
-#include "qor/detail/logarithmic_functions.hpp"
+#include "qor/detail/logarithmic_tails.hpp"
 
 namespace qor::detail::logarithmic {
 
-// k >= 1, p valid.
-inline real logcdf(real k, double p) noexcept {
-  const real s = sf(k, p);
-  return s < 0.5L ? std::log1p(-s) : std::log(cdf(k, p));
+// k >= 1, p valid; C is per_p or constants (qor/detail/logarithmic_tails.hpp).
+template <class C>
+real logcdf_at(real k, const C& c) noexcept {
+  const real s = sf_at(k, c);
+  return s < 0.5L ? std::log1p(-s) : std::log(cdf_at(k, c));
 }
+inline real logcdf(real k, double p) noexcept { return logcdf_at(k, per_p{p}); }
 
 }  // namespace qor::detail::logarithmic
 

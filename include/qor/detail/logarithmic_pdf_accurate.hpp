@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "qor/detail/logarithmic_functions.hpp"
+#include "qor/detail/logarithmic_common.hpp"
 
 namespace qor::detail::logarithmic {
 
@@ -110,7 +110,10 @@ inline real log_reciprocal_complement_accurate(double p) noexcept {
 // double, to be rounded once.  p^(k-1) is the double pow while k - 1 is
 // exact in double (k <= 2^53 + 1); beyond, where p^(k-1) is representable
 // only for 1 - p < 10^-13, the long double pow takes the exact exponent.
-inline real pdf(real k, double p) noexcept {
+// L_of() gives L = log_reciprocal_complement_accurate(p), asked for only
+// where P(k) does not underflow: on each call, or once for many k.
+template <class LOf>
+real pdf_at(real k, double p, LOf L_of) noexcept {
   real power = 1.0L;
   if (k > 1.0L) {
     const real exponent = k - 1.0L;
@@ -121,7 +124,10 @@ inline real pdf(real k, double p) noexcept {
     return 0.0L;  // p^(k-1) <= 2^-1075, and P(k) below it rounds to 0 too
   }
   const real P = static_cast<real>(p);
-  return power * P / (k * log_reciprocal_complement_accurate(p));
+  return power * P / (k * L_of());
+}
+inline real pdf(real k, double p) noexcept {
+  return pdf_at(k, p, [p] { return log_reciprocal_complement_accurate(p); });
 }
 
 }  // namespace qor::detail::logarithmic

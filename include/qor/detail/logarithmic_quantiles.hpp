@@ -1,0 +1,253 @@
+// The logarithmic distribution's quantiles of both tails, exact against the
+// library's own tails (qor/detail/logarithmic_tails.hpp).  Newton's steps on
+// log T in a real k run in double, as they need only locate a root; the
+// tails decide at an integer where the root leaves the answer open.
+#ifndef QOR_DETAIL_LOGARITHMIC_QUANTILES_HPP
+#define QOR_DETAIL_LOGARITHMIC_QUANTILES_HPP
+
+#include "qor/detail/requirements.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "qor/detail/logarithmic_common.hpp"
+#include "qor/detail/logarithmic_tails.hpp"
+
+namespace qor::detail::logarithmic {
+
+// The quantiles invert the library's own tails, as doubles: quantile(u) is
+// the smallest k with cdf(k) >= u and quantile_sf(s) the smallest k with
+// sf(k) <= s, where cdf and sf are the doubles that the tail functions
+// return.  Both tails are monotone in k where a quantile relies on it (every
+// route of the cdf and the sf, their switches at k = 15/16, y = 1, k = 2^53
+// included), except where P(k) falls below the cdf's rounding: there (k L
+// beyond about 10^15, 64-bit k only) the double cdf of the head-sum route
+// (y <= 1) wobbles by an ulp, and falls by one across y = 1, and the search
+// returns a k with cdf(k - 1) < u <= cdf(k), near the smallest.
+
+// The tails' relative error that a quantile allows for when it settles an
+// answer without evaluating them: the cdf and the sf are within 8 ulps
+// (2^-49 of their value); 2^-46 leaves a factor of 8.
+constexpr double tail_error = 0x1p-46;
+
+// The smallest k in [1, kmax] for which `holds` (the library's tail
+// against the level, monotone in k) is true, or kmax when there is none.
+// Newton's method on the convex, decreasing log T(a) in the real a = k + 1,
+// T = L P(X > k), all in double from a start near the root of
+// log T = estimate.  `tolerance(a)` bounds |log T - estimate| within which
+// the library's tail at a root a, through its own error, may decide either
+// way; with Newton's own uncertainty and the slope it gives the window of a
+// around the root where `holds` must be asked.  A window free of integers
+// settles the answer unasked, one with an integer asks there once.  A wider
+// window (levels within a few ulps of 1, subnormal levels, k beyond 2^52)
+// is placed by one evaluation of `offset(k)`, the log of the library's tail
+// in long double over its target, and the slope: the answer is then the
+// first k where the offset falls below 0, within an integer, as far as the
+// long double tail shows it.  From there (or from the root where Newton has
+// not converged) steps that double bracket the answer, checked by `holds`,
+// and bisection closes the bracket, so the cost stays logarithmic in kmax
+// whatever the guess.
+template <class Holds, class Tolerance, class Offset, class C>
+real smallest_k_with_tail_log_at_most(double estimate, Tolerance tolerance_at, Holds holds, Offset offset,
+                                      const C& c, real kmax) noexcept {
+  const double p = c.p;
+  const double eps = c.eps();
+  // Start: T(a) is near E1(eps a) when p is near 1, near p^a / ((1 - p) a)
+  // when p is small; both are solved roughly for a.
+  double a;
+  if (p >= 0.5) {
+    double y;
+    if (estimate > 0.0) {
+      y = std::exp(-static_cast<double>(euler_gamma) - std::exp(estimate));
+    } else {
+      y = -estimate;
+      for (int i = 0; i < 3; ++i) {
+        y = -estimate - std::log(y + 1.0);
+      }
+    }
+    a = y / eps;
+  } else {
+    const double rhs = -estimate + c.L();
+    a = rhs / eps;
+    for (int i = 0; i < 3; ++i) {
+      a = (rhs - std::log(a > 1.0 ? a : 1.0)) / eps;
+    }
+  }
+  const double lo = 2.0;
+  const auto hi = static_cast<double>(kmax + 1.0L);
+  double width = -1.0;  // half the window of a where `holds` must be asked
+  double slope = 0.0;   // of log T at the last iterate
+  for (int i = 0; i < 60; ++i) {
+    a = a < lo ? lo : (a > hi ? hi : a);
+    const tail_value<double> tv = scaled_tail(a, p, eps);
+    const double log_phi = std::log(tv.phi);
+    const double g = -eps * a + log_phi - estimate;
+    const double step = g / tv.slope;  // slope < 0
+    slope = tv.slope;
+    // The error of g in double: Phi to about 2^-47 where its E1 series
+    // cancels, the other terms to 2^-52 of their size.
+    const double rounding = 0x1p-44 * (1.0 + std::fabs(eps * a) + std::fabs(log_phi) + std::fabs(estimate));
+    const double tolerance = tolerance_at(a);
+    if ((!(a < hi) && step < 0.0) || (!(a > lo) && step > 0.0)) {
+      // At a bound with the root beyond it: clearly so, or for the tails to
+      // decide.
+      if (std::fabs(g) > 2.0 * (rounding + tolerance)) {
+        return a > lo ? kmax : 1.0L;
+      }
+      width = 2.0 * (rounding + tolerance) / std::fabs(tv.slope);
+      break;
+    }
+    a -= step;
+    const double spread = 2.0 * (rounding + tolerance) / std::fabs(tv.slope);
+    if (std::fabs(step) < 0.25 || (std::fabs(step) < spread && step * step < 0.0625 * a)) {
+      // log T is convex with |(log T)'' / (log T)'| <= 2 / a, so the new
+      // iterate is within step^2 / a of the root; the arithmetic in double
+      // adds its error, and the tails' error their share, both carried
+      // through the slope (twice, for its change across the window).  A
+      // window wider than the step is placed from the long double tail,
+      // whose straight extrapolation from within sqrt(a) / 4 is off by
+      // less than a quarter.
+      width = step * step / a + spread;
+      break;
+    }
+    if (std::fabs(g) < 4.0 * rounding) {
+      // Beyond 2^52 a double's a cannot come within a step of the root:
+      // g is rounding, and the root within the step.
+      width = std::fabs(step) + spread;
+      break;
+    }
+  }
+  // holds(k) or k = kmax, the answer when nothing holds; false below 1.
+  const auto settles = [&](real k) { return k >= kmax || holds(k); };
+  real above;  // settles(above) is false, or above = 0
+  real below;  // settles(below) is true
+  if (width >= 0.0 && width < 0.5 && a < 0x1p52) {
+    const double x = a - 1.0;
+    // Integers below x - width are certainly false, above x + width true.
+    const auto first = static_cast<real>(std::ceil(x - width));
+    const auto last = static_cast<real>(std::floor(x + width));
+    above = first - 1.0L;
+    below = last + 1.0L;
+  } else {
+    const auto clamped = [kmax](real j) { return !(j >= 1.0L) ? 1.0L : (j > kmax ? kmax : j); };
+    real k = clamped(static_cast<real>(std::ceil(a - 1.0)));
+    if (width >= 0.0 && slope < 0.0) {
+      // log T is straight to 2^-40 over the window, whose width the
+      // tail's rounding sets, not its curvature.
+      const real from = k;
+      const real off = offset(from);
+      if (std::isfinite(off)) {
+        k = clamped(from + std::ceil(off / static_cast<real>(-slope)));
+      }
+    }
+    real stride = 1.0L;
+    if (settles(k)) {
+      below = k;
+      above = k - stride;
+      while (above >= 1.0L && settles(above)) {
+        below = above;
+        stride *= 2.0L;
+        above = k - stride;
+      }
+    } else {
+      above = k;
+      below = k + stride;
+      while (below < kmax && !settles(below)) {
+        above = below;
+        stride *= 2.0L;
+        below = k + stride;
+      }
+    }
+  }
+  above = above < 0.0L ? 0.0L : (above > kmax ? kmax : above);
+  below = below < 1.0L ? 1.0L : (below > kmax ? kmax : below);
+  while (below - above > 1.0L) {
+    const real middle = std::floor(0.5L * (above + below));
+    (settles(middle) ? below : above) = middle;
+  }
+  return below;
+}
+
+// A quantile's arguments: p in (0, 1) and a level in [0, 1], quietly.
+inline bool valid_quantile(double level, double p) noexcept {
+  return valid_p(p) && std::isgreaterequal(level, 0.0) && std::islessequal(level, 1.0);
+}
+
+// log(x / y) for the offsets of a tail from its target, near 0: x / y - 1
+// is exact to 2^-64 and the double log1p keeps its relative precision.
+inline real log_ratio(real x, real y) noexcept {
+  return static_cast<real>(std::log1p(static_cast<double>(x / y - 1.0L)));
+}
+
+// A relative error of the tail at the root as the tolerance of log T:
+// |log(1 + x)| <= 2 |x| for |x| <= 1/4; beyond, the tail decides.
+inline double log_tolerance(double relative) noexcept {
+  return relative < 0.25 ? 2.0 * relative : std::numeric_limits<double>::infinity();
+}
+
+// The smallest k >= 1 with sf(k) <= s, the sf as the library rounds it.
+// The sf is within tail_error of its value; below 2^-1022 it loses its
+// relative precision only through p^k, a subnormal double within 2^-1075,
+// times (p / L) Phi(a) <= 1 there, and its own rounding: 2^-1068 covers
+// both.
+template <class C>
+real quantile_sf_at(double s, const C& c, real kmax) noexcept {
+  const double p = c.p;
+  if (!valid_quantile(s, p)) {
+    return 0.0L;
+  }
+  if (!std::isgreater(s, 0.0)) {
+    return kmax;
+  }
+  const double estimate = std::log(s) + std::log(c.L());
+  const double tolerance = log_tolerance(tail_error + 0x1p-1068 / s);
+  const auto holds = [s, &c](real k) { return static_cast<double>(sf_at(k, c)) <= s; };
+  const auto offset = [s, &c](real k) { return log_ratio(sf_at(k, c), static_cast<real>(s)); };
+  return smallest_k_with_tail_log_at_most(
+      estimate, [tolerance](double) { return tolerance; }, holds, offset, c, kmax);
+}
+inline real quantile_sf(double s, double p, real kmax) noexcept { return quantile_sf_at(s, per_p{p}, kmax); }
+
+// The smallest k with cdf(k) >= u, the cdf as the library rounds it.  The
+// cdf is 1 - P(X > k) in long double where the upper tail is below 1/2,
+// except for p >= 1/2 below k = 16 or where y = eps (k + 1) <= 1, where it
+// sums its head; so its value before rounding is within tail_error of the
+// upper tail, the long double's rounding in [1/2, 1) (a quarter of its
+// epsilon; twice that allowed), and where it sums its head tail_error of
+// itself.  Rounded, it reaches u where that value reaches the
+// midpoint of u and the double below it: for u >= 1/2 the target of the
+// upper tail is 1 - u plus half that gap, exact in double, which near u = 1
+// moves the root by up to log 1.5 in log T.
+template <class C>
+real quantile_at(double u, const C& c, real kmax) noexcept {
+  const double p = c.p;
+  if (!valid_quantile(u, p)) {
+    return 0.0L;
+  }
+  if (!std::isless(u, 1.0)) {
+    return kmax;
+  }
+  const double upper = u >= 0.5 ? (1.0 - u) + 0.5 * (u - std::nextafter(u, 0.0)) : 1.0 - u;
+  const double estimate = (u >= 0.5 ? std::log(upper) : std::log1p(-u)) + std::log(c.L());
+  const double eps = c.eps();
+  const double rounding = 0.5 * static_cast<double>(std::numeric_limits<real>::epsilon()) / upper;
+  const auto tolerance_at = [=](double a) {
+    const bool head = p >= 0.5 && (a < 17.5 || eps * a <= 1.0625);
+    return log_tolerance(tail_error + rounding + (head ? tail_error * u / upper : 0.0));
+  };
+  const auto holds = [u, &c](real k) { return static_cast<double>(cdf_at(k, c)) >= u; };
+  // 1 - P(X > k) rounds to long double and then to double: to u or above
+  // where it reaches the midpoint m (a long double) and the tie at m goes
+  // to u, that is for an even u from half a long double ulp below m on,
+  // for an odd u from half an ulp above it.
+  const real half_ulp = (bits_of(u) & 1U) == 0 ? 0.25L * std::numeric_limits<real>::epsilon()
+                                               : -0.25L * std::numeric_limits<real>::epsilon();
+  const real beside_rounding = static_cast<real>(upper) + half_ulp;
+  const auto offset = [beside_rounding, &c](real k) { return log_ratio(sf_at(k, c), beside_rounding); };
+  return smallest_k_with_tail_log_at_most(estimate, tolerance_at, holds, offset, c, kmax);
+}
+inline real quantile(double u, double p, real kmax) noexcept { return quantile_at(u, per_p{p}, kmax); }
+
+}  // namespace qor::detail::logarithmic
+
+#endif  // QOR_DETAIL_LOGARITHMIC_QUANTILES_HPP

@@ -1,0 +1,319 @@
+// The logarithmic distribution's tails: P(X > k), P(X <= k) and
+// log P(X > k), for k >= 1 and 0 < p < 1.
+//
+// With L = -log(1 - p) = sum_{j>=1} p^j / j, the upper tail is
+//
+//   P(X > k) = T(k) / L,   T(k) = sum_{j>k} p^j / j = p^a Phi(a),   a = k + 1,
+//
+// where Phi(a) = sum_{i>=0} p^i / (a + i) is the Lerch transcendent.  Phi
+// never underflows, so log P(X > k) = a log p + log Phi(a) - log L stays
+// finite far beyond the range of doubles.  Phi is summed directly for
+// p < 1/2 (at most 66 terms, a ratio of p between them) and by the
+// Euler-Maclaurin formula for p >= 1/2, where with eps = -log p
+//
+//   sum_{j>=b} e^(-eps j) / j = E1(eps b) + f(b) / 2 - sum_m B_2m / (2m)! f^(2m-1)(b),
+//
+// f(x) = e^(-eps x) / x, after a direct sum up to b = 16.  The Bernoulli
+// terms fall like (eps / 2 pi)^2m and (2m / 2 pi b)^2m, so twelve of them
+// reach the 64 bits of long double for eps <= log 2.  The cost is bounded in
+// k and in 1 / (1 - p).
+//
+// The sums are carried in long double and rounded to double once.  On
+// x86-64 that carries 64 bits, 11 more than the result: the cancellations
+// that remain (1 - P(X > k) for the cdf, E1 near its zero crossing of
+// -gamma - log y) cost fewer than those 11.  What passes its error
+// unamplified into the result comes from the double functions, which cost a
+// fifth of the long double ones: p^k, L and e^y in the upper tail, eps, L
+// and the logarithm in log P(X > k) away from 0, the small Euler-Maclaurin
+// terms.  Where long double is double (some ABIs) the same code runs with a
+// few ulps more error.
+#ifndef QOR_DETAIL_LOGARITHMIC_TAILS_HPP
+#define QOR_DETAIL_LOGARITHMIC_TAILS_HPP
+
+#include "qor/detail/requirements.hpp"
+
+#include <cmath>
+
+#include "qor/detail/logarithmic_common.hpp"
+#include "qor/detail/logarithmic_pdf_accurate.hpp"
+
+namespace qor::detail::logarithmic {
+
+// Phi(a) with T(a) = p^a Phi(a), and the slope d log T / da, for real a >= 1.
+template <class T = real>
+struct tail_value {
+  T phi;
+  T slope;
+};
+
+template <class T = real>
+tail_value<T> scaled_tail(T a, T p, T eps) noexcept {
+  T phi = 0;
+  T dphi = 0;  // -sum p^i / (a + i)^2
+  T power = 1;
+  if (p < T(0.5)) {
+    for (int i = 0; i < 200; ++i) {
+      const T inv = T(1) / (a + static_cast<T>(i));
+      const T term = power * inv;
+      phi += term;
+      dphi -= term * inv;
+      if (term < series_tolerance<T>() * phi) {
+        break;
+      }
+      power *= p;
+    }
+    return {phi, -eps + dphi / phi};
+  }
+  T b = a;
+  while (b < static_cast<T>(euler_maclaurin_start)) {
+    const T inv = T(1) / b;
+    phi += power * inv;
+    dphi -= power * inv * inv;
+    power *= p;
+    b += T(1);
+  }
+  const T head = phi;
+  // The direct sum ends at 16 for integer a below it (b > 16 only for a
+  // real a, in the quantiles' Newton steps, or a beyond 16).
+  const euler_maclaurin_terms<T> em = b <= static_cast<T>(euler_maclaurin_start)
+                                          ? reciprocal_terms_at_sixteen(eps)
+                                          : reciprocal_terms(b, eps);
+  phi += power * (scaled_e1(eps * b) + em.correction);
+  // dT/da = p^a (-eps head + dphi + power * e^(eps b) dT/db)
+  return {phi, (-eps * head + dphi + power * em.slope) / phi};
+}
+
+// log T(k) = log(L P(X > k)), k >= 1, p valid, eps = -log p.
+inline real tail_sum_log(real k, real p, real eps) noexcept {
+  const real a = k + 1.0L;
+  return -eps * a + log_positive(scaled_tail(a, p, eps).phi);
+}
+
+// P(X > 1) = (L - p) / L = D / (p + D) with D = L - p, by its series below
+// p = 1/16, where no logarithm is needed.
+inline real tail_beyond_one(real p) noexcept {
+  const real D = p < 0.0625L ? log_reciprocal_complement_minus_p(p, 0.0L) : log_reciprocal_complement(p) - p;
+  return D / (p + D);
+}
+
+// log P(X > k) = -eps a + log(Phi(a) / L), a = k + 1, all in long double.
+inline real log_tail_in_long_double(real a, real p) noexcept {
+  const real eps = minus_log(p);
+  return -eps * a + std::log(scaled_tail(a, p, eps).phi / log_reciprocal_complement(p));
+}
+
+// Below 2^53 a double holds k + 1 exactly, and double pow and log1p, each
+// within an ulp, serve the upper tail; beyond (64-bit k in C++, with p
+// within 1e-13 of 1) long double does.
+constexpr real exact_in_double = 0x1p53L;
+
+// What the functions of k share for one p, as the tails, logcdf, the
+// quantiles and the accurate probability function take it: per_p computes
+// each value where it is asked for, as a single call needs; constants (below)
+// computes them once, by the same members, for many k.  Every function of k
+// is one template over the two, so that both give the same bits.  p is valid.
+struct per_p {
+  double p;
+
+  // eps = -log p and L = -log(1 - p) in double.
+  double eps() const noexcept { return minus_log(p); }
+  double L() const noexcept { return log_reciprocal_complement(p); }
+  // For p >= 1/2, L = -log(1 - p) with 1 - p exact, from the reduced
+  // logarithm to 2^-58; else L.
+  real L_reduced() const noexcept {
+    return p >= 0.5 ? -log_reduced(static_cast<real>(1.0 - p)) : static_cast<real>(L());
+  }
+  // L to a few 2^-64, for the probability function.
+  real L_accurate() const noexcept { return log_reciprocal_complement_accurate(p); }
+  // p / L, near 1.
+  real p_over_L() const noexcept { return static_cast<real>(p) / static_cast<real>(L()); }
+  // P(X > 1).
+  real beyond_one() const noexcept { return tail_beyond_one(static_cast<real>(p)); }
+  // The head S(k) = sum_{j<=k} p^j / j, 0 <= k <= 15.
+  real head(int k) const noexcept {
+    const real P = static_cast<real>(p);
+    real sum = 0.0L;
+    real power = 1.0L;
+    for (int j = 1; j <= k; ++j) {
+      power *= P;
+      sum += power * reciprocal.of[j];
+    }
+    return sum;
+  }
+  // For p >= 1/2, Ein(16 eps) and the Euler-Maclaurin correction at 16
+  // weighed by p^16 = e^(-16 eps), the terms at 16 of the head beyond 15.
+  real ein_at_sixteen() const noexcept { return ein(euler_maclaurin_start * static_cast<real>(eps())); }
+  real correction_at_sixteen() const noexcept {
+    return reciprocal_terms_at_sixteen(static_cast<real>(eps())).correction *
+           static_cast<real>(std::exp(-16.0 * eps()));
+  }
+};
+
+// The values of per_p computed once: built where many k of one p are asked
+// for (qor::logarithmic_evaluator, the command line's tables), never in the
+// sampler's path.
+class constants {
+ public:
+  constants() = default;
+  explicit constants(double of_p) noexcept
+      : p(of_p),
+        eps_(per_p{of_p}.eps()),
+        L_(per_p{of_p}.L()),
+        L_reduced_(per_p{of_p}.L_reduced()),
+        L_accurate_(per_p{of_p}.L_accurate()),
+        p_over_L_(per_p{of_p}.p_over_L()),
+        beyond_one_(per_p{of_p}.beyond_one()) {
+    const per_p at{of_p};
+    // The heads of per_p::head, one sum carried through.
+    const real P = static_cast<real>(of_p);
+    real power = 1.0L;
+    for (int j = 1; j < 16; ++j) {
+      power *= P;
+      heads_[j] = heads_[j - 1] + power * reciprocal.of[j];
+    }
+    if (of_p >= 0.5) {
+      ein_at_sixteen_ = at.ein_at_sixteen();
+      correction_at_sixteen_ = at.correction_at_sixteen();
+    }
+  }
+
+  double p = 0.5;
+  double eps() const noexcept { return eps_; }
+  double L() const noexcept { return L_; }
+  real L_reduced() const noexcept { return L_reduced_; }
+  real L_accurate() const noexcept { return L_accurate_; }
+  real p_over_L() const noexcept { return p_over_L_; }
+  real beyond_one() const noexcept { return beyond_one_; }
+  real head(int k) const noexcept { return heads_[k]; }
+  real ein_at_sixteen() const noexcept { return ein_at_sixteen_; }
+  real correction_at_sixteen() const noexcept { return correction_at_sixteen_; }
+
+ private:
+  double eps_ = 0.0;
+  double L_ = 0.0;
+  real L_reduced_ = 0.0L;
+  real L_accurate_ = 0.0L;
+  real p_over_L_ = 0.0L;
+  real beyond_one_ = 0.0L;
+  real heads_[16]{};
+  real ein_at_sixteen_ = 0.0L;
+  real correction_at_sixteen_ = 0.0L;
+};
+
+// P(X > k) = p^a Phi(a) / L within a few ulps: p^a and L in double, Phi
+// (whose relative sensitivity to eps is at most 1) from a double eps.
+template <class C>
+real sf_at(real k, const C& c) noexcept {
+  const double p = c.p;
+  if (k < 2.0L) {
+    return c.beyond_one();
+  }
+  const real a = k + 1.0L;
+  if (k >= exact_in_double) {
+    return std::exp(log_tail_in_long_double(a, static_cast<real>(p)));
+  }
+  const double eps = p >= 0.5 ? c.eps() : 0.0;  // only Euler-Maclaurin needs eps
+  // p^a / L as p^k (p / L): p / L is near 1 and p^k underflows only where
+  // P(X > k) does.
+  const auto power = static_cast<real>(std::pow(p, static_cast<double>(k)));
+  return power * c.p_over_L() * scaled_tail(a, static_cast<real>(p), static_cast<real>(eps)).phi;
+}
+inline real sf(real k, double p) noexcept { return sf_at(k, per_p{p}); }
+
+// P(X <= k).  Where P(X > k) < 1/2, 1 - P(X > k) is exact to its last
+// bits and, like the upper tail, never passes 1 nor falls as k grows.  For
+// p < 1/2 that holds from k = 1 on (P(X > 1) < 0.28).  For p >= 1/2:
+// - below k = 16 the head S(k) = sum_{j<=k} p^j / j is summed directly and
+//   divided by L in double; P(X > k) exceeds 10^-6 there, so L's ulp cannot
+//   lift the quotient above 1 (for p below 1/2 it can: glibc's log1p just
+//   below p = 2^-30);
+// - where y = eps (k + 1) <= 1 the upper tail exceeds about a third and
+//   1 - P(X > k) would lose up to 6 bits; there the head is summed for itself,
+//     S(k) = S(15) + E1(16 eps) - E1(y) + Euler-Maclaurin terms at 16 and k + 1,
+//   with E1(16 eps) - E1(y) = log((k + 1) / 16) + Ein(16 eps) - Ein(y), no
+//   term of which cancels;
+// - elsewhere 1 - P(X > k).
+template <class C>
+real cdf_at(real k, const C& c) noexcept {
+  const double p = c.p;
+  if (p < 0.5) {
+    return 1.0L - sf_at(k, c);
+  }
+  if (k < 16.0L) {
+    return c.head(static_cast<int>(k)) / static_cast<real>(c.L());
+  }
+  const double eps = c.eps();
+  const real a = k + 1.0L;
+  const real y = static_cast<real>(eps) * a;
+  if (y > 1.0L || k >= exact_in_double) {
+    return 1.0L - sf_at(k, c);
+  }
+  const auto L = static_cast<real>(c.L());
+  real head = c.head(15);
+  const real b = euler_maclaurin_start;
+  const real from_b = c.correction_at_sixteen();
+  const real from_a = reciprocal_terms(a, static_cast<real>(eps)).correction *
+                      static_cast<real>(std::exp(-static_cast<double>(y)));
+  head +=
+      static_cast<real>(std::log(static_cast<double>(a / b))) + c.ein_at_sixteen() - ein(y) + from_b - from_a;
+  return head / L;
+}
+inline real cdf(real k, double p) noexcept { return cdf_at(k, per_p{p}); }
+
+// log P(X > k) = -eps (k + 1) + log(Phi / L).
+// - Below k = 2^53, with eps, L and the logarithm in double: where the
+//   result is at most -1/2 their errors, about 2^-54 absolutely for L and
+//   the logarithm and 2^-54 y for eps y, stay within an ulp and a half of
+//   it, the ulp of [1/2, 1) being 2^-53 (the terms cancel by at most
+//   (k + 1) / k, at small p).  For p >= 1/2, L comes from the reduced
+//   logarithm of the exact 1 - p: L in double would pass its relative
+//   rounding, up to 2^-53 just above L = 32, into the result where that is
+//   near -1/2.
+// - Where P(X > k) > e^-1/2, which needs p >= 1/2 with k < 16 or y = eps (k + 1)
+//   < 1, where the cdf sums its head: log1p(-P(X <= k)), whose error is the
+//   cdf's relative error times (1 - P) / (P |log P|), at most 1.3, and in
+//   ulps of the result the cdf's ulps over P, at most 1.65.  Taken from
+//   P = 1/e on, it would be e times the cdf's ulps, 3.5 ulps where the cdf
+//   is off by one (k = 421388970, p = 1 - 82 2^-53), against an ulp and a
+//   half for the double route there.  Below k = 16 the head is cheap and
+//   decides; above, the first terms of E1(y) / L tell in advance.
+// - For 64-bit k and for p below 2^-1000, all in long double.
+constexpr real one_minus_root_e = 0xc.974d039069f6018p-5L;  // 1 - e^-1/2, where log P(X > k) = -1/2
+template <class C>
+real logsf_at(real k, const C& c) noexcept {
+  const double p = c.p;
+  const real P = static_cast<real>(p);
+  if (k < 2.0L) {
+    // Where 2^-1000 < d < 1/4 the logarithm exceeds 1.38 in magnitude and
+    // the one in double is within an ulp.
+    const real d = c.beyond_one();
+    return d < 0.25L && d > 0x1p-1000L ? static_cast<real>(std::log(static_cast<double>(d))) : std::log(d);
+  }
+  const real a = k + 1.0L;
+  if (!(k < exact_in_double && p > 0x1p-1000)) {  // below, Phi / L <= 1 / p fits a double
+    return log_tail_in_long_double(a, P);
+  }
+  const double eps = c.eps();
+  const double L = c.L();
+  if (p >= 0.5) {
+    const double y = eps * static_cast<double>(a);
+    if (k < 16.0L ||
+        (y <= 1.0 && -static_cast<double>(euler_gamma) - std::log(y) + y * (1.0 - 0.25 * y) > 0.6 * L)) {
+      const real head = cdf_at(k, c);
+      if (head < one_minus_root_e) {
+        return std::log1p(-head);
+      }
+    }
+  }
+  // log q = log(hi) + (q - hi) / hi to 2^-100, hi = q rounded to double.
+  const real q = scaled_tail(a, P, static_cast<real>(eps)).phi / c.L_reduced();
+  const auto hi = static_cast<double>(q);
+  const real estimate = -static_cast<real>(eps) * a + static_cast<real>(std::log(hi)) +
+                        (q - static_cast<real>(hi)) / static_cast<real>(hi);
+  return estimate <= -0.5L ? estimate : std::log1p(-cdf_at(k, c));
+}
+inline real logsf(real k, double p) noexcept { return logsf_at(k, per_p{p}); }
+
+}  // namespace qor::detail::logarithmic
+
+#endif  // QOR_DETAIL_LOGARITHMIC_TAILS_HPP

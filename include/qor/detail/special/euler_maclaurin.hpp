@@ -1,0 +1,207 @@
+// The Euler-Maclaurin formula for sums of f(x) = e^(-eps x) / x from a
+// point b on, eps > 0:
+//
+//   sum_{j>=b} e^(-eps j) / j = E1(eps b)
+//       + e^(-eps b) (c_0 / 2 - sum_m B_2m / (2m) c_(2m-1)),
+//
+// where c_n are the Taylor coefficients of e^(-eps (x - b)) / x at b, by
+// the recurrence b c_n + c_(n-1) = (-eps)^n / n!, and of its derivative in b
+// (the slope of the sum, for Newton's method).  The Bernoulli terms fall like
+// (eps / 2 pi)^2m and (2m / 2 pi b)^2m.
+//
+// - reciprocal_terms(b, eps), real b >= 16, 0 < eps <= log 2: the
+//   correction and slope, the recurrence in double (the terms after c_0 / 2
+//   are below 0.05 of the sum, so double carries them to 2^-56 of it, and
+//   the slope to 2^-52.5 of itself), c_0 in the caller's precision; the
+//   terms stop below the series' tolerance of the sum, at most 24.
+// - At b = 16 the same terms, and those of e^(-eps x) log(x) / x, as
+//   polynomials in eps of degree 24, derived at compile time from the
+//   recurrences run on polynomials (sixteen_table), with the degree that
+//   reaches the series' tolerance for each binade of eps (sixteen_degrees);
+//   reciprocal_terms_at_sixteen(eps) evaluates them by Horner's rule, for
+//   0 < eps <= log 2, to 2^-64 of the sum in long double (the slope to
+//   2^-62 of itself) and 2^-54 in double.
+//
+// Errors measured against quad precision at every binade edge of eps from
+// 2^-60 to 1/2, both sides, and b from 16 to 10^6.
+#ifndef QOR_DETAIL_SPECIAL_EULER_MACLAURIN_HPP
+#define QOR_DETAIL_SPECIAL_EULER_MACLAURIN_HPP
+
+#include "qor/detail/requirements.hpp"
+
+#include <cmath>
+
+#include "qor/detail/special/bernoulli.hpp"
+#include "qor/detail/special/common.hpp"
+
+namespace qor::detail::special {
+
+// Taylor coefficients of e^(-eps (x - b)) / x at x = b, by
+// x f = e^(-eps (x - b)):  b c_n + c_(n-1) = (-eps)^n / n!.
+template <class T = real>
+struct euler_maclaurin_terms {
+  T correction;  // f(b) / 2 - sum_m B_2m / (2m) c_(2m-1)
+  T slope;       // -c_0 + c_1 / 2 - sum_m B_2m c_2m, that is e^(eps b) dT/db
+};
+template <class T = real>
+euler_maclaurin_terms<T> reciprocal_terms(T b, T eps) noexcept {
+  // Against the scaled sum Phi(b) = e^(eps b) sum_{j>=b} e^(-eps j) / j >=
+  // 1 / (1 + eps b) (below), the terms after c_0 / 2 are at most
+  // (eps + 1 / b)^2 / 12 < 0.05 of it for b >= 16, so that double
+  // arithmetic carries them to 2^-57 of Phi; only c_0 needs the caller's
+  // precision.  The recurrence runs in double for any T.
+  const auto bd = static_cast<double>(b);
+  const auto epsd = static_cast<double>(eps);
+  const double inv_b = 1.0 / bd;
+  double c = inv_b;
+  double e = 1.0;
+  double correction = 0.0;
+  double slope = 0.0;
+  // Phi(b) >= sum_i e^(-eps i) e^(-i / b) / b = 1 / (b (1 - e^(-eps - 1 / b))),
+  // which is at least 1 / (1 + eps b); terms below the series' tolerance of
+  // that are negligible, and for large b they fall below it after a few
+  // steps.
+  const auto negligible = static_cast<double>(series_tolerance<T>()) / (1.0 + epsd * bd);
+  for (int n = 1; n <= 24; ++n) {
+    e *= -epsd * static_cast<double>(reciprocal.of[n]);
+    c = (e - c) * inv_b;
+    if (n == 1) {
+      slope += c / 2.0;
+    }
+    double term;
+    if (n % 2 != 0) {
+      term = static_cast<double>(bernoulli_over_index[(n - 1) / 2]) * c;
+      correction -= term;
+    } else {
+      term = static_cast<double>(bernoulli[n / 2 - 1]) * c;
+      slope -= term;
+    }
+    if (n >= 4 && std::fabs(term) < negligible && std::fabs(c) < negligible) {
+      break;
+    }
+  }
+  const T c0 = T(1) / b;
+  return {c0 / T(2) + static_cast<T>(correction), static_cast<T>(slope) - c0};
+}
+
+constexpr real euler_maclaurin_start = 16.0L;
+
+// At b = 16, where a sum taken directly over its first terms hands over,
+// the Euler-Maclaurin terms as polynomials in eps: the recurrences above
+// (and those for e^(-eps (x - b)) log(x) / x) run once at compile time on
+// polynomials, giving
+//   correction = sum_j D_j eps^j, slope = sum_j S_j eps^j,
+//   and the correction of sum_{j>=16} e^(-eps j) log(j) / j, sum_j G_j eps^j.
+// The terms fall like (eps / 2 pi)^j, so a few serve small eps and all 25
+// eps = log 2; Horner's rule on them is a shorter chain than the recurrence.
+constexpr int sixteen_degree = 24;
+struct sixteen_table {
+  real D[sixteen_degree + 1]{};
+  real S[sixteen_degree + 1]{};
+  real G[sixteen_degree + 1]{};
+  constexpr sixteen_table() {
+    constexpr int size = sixteen_degree + 1;
+    const real inv_b = 1.0L / euler_maclaurin_start;
+    // Coefficient j of eps^j in e_n = (-eps)^n / n!, c_n (of e^(-eps (x - b)) / x),
+    // g_n (of e^(-eps (x - b)) log x) and h_n (of their quotient by x).
+    real e[size]{};
+    real c[size]{};
+    real g[size]{};
+    real h[size]{};
+    e[0] = 1.0L;
+    c[0] = inv_b;
+    g[0] = log_of[16];
+    h[0] = log_of[16] * inv_b;
+    D[0] = 0.5L * c[0];
+    S[0] = -c[0];
+    G[0] = 0.5L * h[0];
+    for (int n = 1; n <= sixteen_degree; ++n) {
+      for (int j = size - 1; j >= 0; --j) {
+        // g_n = (-eps g_(n-1) + c_(n-1)) / n, e_n = -eps e_(n-1) / n,
+        // c_n = (e_n - c_(n-1)) / b, h_n = (g_n - h_(n-1)) / b; from the
+        // top coefficient down, so that j - 1 still holds step n - 1.
+        const real g_n = ((j > 0 ? -g[j - 1] : 0.0L) + c[j]) * reciprocal.of[n];
+        const real e_n = (j > 0 ? -e[j - 1] : 0.0L) * reciprocal.of[n];
+        c[j] = (e_n - c[j]) * inv_b;
+        h[j] = (g_n - h[j]) * inv_b;
+        g[j] = g_n;
+      }
+      for (int j = size - 1; j >= 0; --j) {
+        e[j] = j > 0 ? -e[j - 1] * reciprocal.of[n] : 0.0L;
+      }
+      for (int j = 0; j < size; ++j) {
+        if (n == 1) {
+          S[j] += 0.5L * c[j];
+        }
+        if (n % 2 != 0) {
+          D[j] -= bernoulli_over_index[(n - 1) / 2] * c[j];
+          G[j] -= bernoulli_over_index[(n - 1) / 2] * h[j];
+        } else {
+          S[j] -= bernoulli[n / 2 - 1] * c[j];
+        }
+      }
+    }
+  }
+};
+inline constexpr sixteen_table sixteen{};
+
+// The last j with |coefficient_j| top^j >= negligible.
+constexpr int last_term(const real* coefficient, real top, real negligible) {
+  int last = 0;
+  real power = 1.0L;
+  for (int j = 0; j <= sixteen_degree; ++j) {
+    const real magnitude = coefficient[j] < 0 ? -coefficient[j] : coefficient[j];
+    if (magnitude * power >= negligible) {
+      last = j;
+    }
+    power *= top;
+  }
+  return last;
+}
+
+// Degrees for eps below 2^(e + 1), e = -64 .. -1 at index e + 64, against
+// the series' tolerance of Phi(16) >= 1 / (1 + 16 eps) (`tail`) and of
+// e^(16 eps) sum_{j>=16} e^(-eps j) log(j) / j, at least log(16) Phi(16)
+// (`entropy`, for the sum an entropy needs).
+template <class T>
+struct sixteen_degree_table {
+  int tail[64]{};
+  int entropy[64]{};
+  constexpr sixteen_degree_table() {
+    real top = 0x1p-63L;
+    for (int i = 0; i < 64; ++i) {
+      if (i > 0) {
+        top *= 2.0L;
+      }
+      const real negligible = static_cast<real>(series_tolerance<T>()) / (1.0L + top * euler_maclaurin_start);
+      const int d = last_term(sixteen.D, top, negligible);
+      const int s = last_term(sixteen.S, top, negligible);
+      tail[i] = d > s ? d : s;
+      entropy[i] = last_term(sixteen.G, top, negligible * log_of[16]);
+    }
+  }
+};
+template <class T>
+inline constexpr sixteen_degree_table<T> sixteen_degrees{};
+
+inline int sixteen_index(double eps) noexcept {
+  const int e = binade(eps);
+  return e < -64 ? 0 : (e > -1 ? 63 : e + 64);
+}
+
+// reciprocal_terms(16, eps), 0 < eps <= log 2.
+template <class T = real>
+euler_maclaurin_terms<T> reciprocal_terms_at_sixteen(T eps) noexcept {
+  const int degree = sixteen_degrees<T>.tail[sixteen_index(static_cast<double>(eps))];
+  T correction = 0;
+  T slope = 0;
+  for (int j = degree; j >= 0; --j) {
+    correction = correction * eps + static_cast<T>(sixteen.D[j]);
+    slope = slope * eps + static_cast<T>(sixteen.S[j]);
+  }
+  return {correction, slope};
+}
+
+}  // namespace qor::detail::special
+
+#endif  // QOR_DETAIL_SPECIAL_EULER_MACLAURIN_HPP

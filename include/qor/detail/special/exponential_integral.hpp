@@ -1,0 +1,217 @@
+// The exponential integral and its relatives, for y > 0:
+//
+//   E1(y)  = int_1^inf e^(-y u) / u du,
+//   Ein(y) = E1(y) + gamma + log y = sum_{n>=1} (-1)^(n+1) y^n / (n n!),
+//   K(y)   = -dE_s(y)/ds at s = 1 = int_1^inf e^(-y u) log(u) / u du,
+//
+// E1 and K scaled by e^y, so that they neither underflow nor lose their
+// relative precision for large y.
+//
+// - ein(y), 0 < y <= 2: the series, its coefficients tabulated, its length
+//   from the quarter binade of y, as odd and even powers in two Horner chains.
+//   The sum of its terms' magnitudes is less than three times its value, so
+//   that it stays within 2^-62 of its value in long double (2^-51 in double).
+// - scaled_e1(y): for y <= 2 the series, e^y (Ein(y) - gamma - log y), whose
+//   terms cancel to no less than 2^-6 of their size, with log y from the
+//   reduced logarithm; above, the continued fraction
+//   1 / (y + 1 - 1 / (y + 3 - 4 / (y + 5 - ...))) from a depth that reaches
+//   64 bits.  In long double the series is within 2^-52.5 of its value, the
+//   rounding of the double exp that scales it (the unscaled sum is within
+//   2^-58 absolutely), the fraction within 2^-62; in double 2^-48 and 2^-52
+//   (measured against quad precision on both sides of y = 2 and at every
+//   quarter binade below it).
+// - scaled_e1_and_k(y): e^y E1(y) and e^y K(y) together; for y <= 6 both
+//   series in one pass, above the continued fraction of E_s carried with its
+//   derivative in s.  The series of K cancels to 2^-15 of its terms at y = 6,
+//   so that below 6 E1 is within 2^-49 and K within 2^-45 of their values,
+//   above both within 2^-53: enough where they are weighed by e^-y against
+//   a larger sum, as in sum_{k>=16} e^(-eps k) log(k) / k.
+// - exp_carried(y): e^y for long double y from the double exp (expm1 below
+//   2^-5), to the double's rounding of e^y, a fifth of the time of the long
+//   double exp; with T = double, the double exp.
+//
+// For T = double the same routes run in double, to a few ulps of double.
+#ifndef QOR_DETAIL_SPECIAL_EXPONENTIAL_INTEGRAL_HPP
+#define QOR_DETAIL_SPECIAL_EXPONENTIAL_INTEGRAL_HPP
+
+#include "qor/detail/requirements.hpp"
+
+#include <cmath>
+#include <limits>
+#include <type_traits>
+
+#include "qor/detail/special/common.hpp"
+#include "qor/detail/special/reduced_log.hpp"
+
+namespace qor::detail::special {
+
+// Depth of the continued fraction of E_s(y) for 64 bits, measured against
+// quad precision: 73 at y = 2, 39 at y = 4, 14 at y = 16.
+inline int fraction_depth(real y) noexcept { return 8 + static_cast<int>(150.0L / y); }
+
+// Ein(y) = E1(y) + gamma + log y = sum_{n>=1} (-1)^(n+1) y^n / (n n!), y <= 2.
+// The coefficients 1 / (n n!) are tabulated, and the sum is split into its
+// odd and even powers, y (E(y^2) - y O(y^2)), two Horner chains of positive
+// terms that run side by side.  The number of terms comes from the binade
+// of y: the first term below the series' tolerance at the top of the binade.
+constexpr int ein_terms = 30;  // 2^30 / (30 30!) < 2^-70
+struct ein_table {
+  real coefficient[ein_terms + 1]{};  // index n: 1 / (n n!)
+  constexpr ein_table() {
+    real factorial = 1.0L;
+    for (int n = 1; n <= ein_terms; ++n) {
+      factorial *= static_cast<real>(n);
+      coefficient[n] = 1.0L / (static_cast<real>(n) * factorial);
+    }
+  }
+};
+inline constexpr ein_table ein_coefficients{};
+
+// Terms needed for y in a quarter of a binade, [2^e (1 + m / 4), 2^e (1 + (m + 1) / 4)),
+// e = -64 .. 1 and m = 0 .. 3 at index 4 (e + 64) + m.
+template <class T>
+struct ein_degree_table {
+  int terms[66 * 4]{};
+  constexpr ein_degree_table() {
+    real binade_start = 0x1p-64L;
+    for (int i = 0; i < 66; ++i) {
+      if (i > 0) {
+        binade_start *= 2.0L;
+      }
+      for (int m = 0; m < 4; ++m) {
+        const real top = binade_start * (1.0L + static_cast<real>(m + 1) / 4.0L);
+        int n = 1;
+        real power = top;
+        while (n < ein_terms &&
+               power * ein_coefficients.coefficient[n] >= static_cast<real>(series_tolerance<T>())) {
+          ++n;
+          power *= top;
+        }
+        terms[4 * i + m] = n;
+      }
+    }
+  }
+};
+template <class T>
+inline constexpr ein_degree_table<T> ein_degrees{};
+
+template <class T = real>
+T ein(T y) noexcept {
+  const int q = quarter_binade(static_cast<double>(y)) + 4 * 64;
+  const int n = ein_degrees<T>.terms[q < 0 ? 0 : (q > 66 * 4 - 1 ? 66 * 4 - 1 : q)];
+  const T z = y * y;
+  // E(z) = sum c_(2i+1) z^i and O(z) = sum c_(2i+2) z^i over the n terms.
+  T even = 0;
+  T odd = 0;
+  int top = n;
+  if (top % 2 == 0) {
+    odd = static_cast<T>(ein_coefficients.coefficient[top]);
+    --top;
+  }
+  for (int m = top; m >= 1; m -= 2) {
+    even = even * z + static_cast<T>(ein_coefficients.coefficient[m]);
+    if (m > 1) {
+      odd = odd * z + static_cast<T>(ein_coefficients.coefficient[m - 1]);
+    }
+  }
+  return y * (even - y * odd);
+}
+
+// e^y to within the double exp's rounding: for long double y,
+// e^y = e^hi (1 + lo) with hi = y rounded to double and |lo| <= 2^-53 |y|,
+// whose neglected lo^2 / 2 is below 2^-100.  A sum scaled by e^y that then
+// enters a double result unamplified loses at most half an ulp to it, at a
+// fifth of the time of the long double exp.
+//
+// Below y = 2^-5, where e^y rounds to within 2^-53 of 1 and the double exp
+// would leave half an ulp of the result to its rounding, 1 + expm1(hi)
+// carries it to 2^-58: a result near 1/2 formed in double from a sum so
+// scaled at tiny y would pass that half ulp on doubled (2.7 ulps in the
+// logarithm of a tail sum, before this).
+template <class T>
+T exp_carried(T y) noexcept {
+  if constexpr (std::numeric_limits<T>::digits > std::numeric_limits<double>::digits) {
+    const auto hi = static_cast<double>(y);
+    const T e = std::fabs(hi) < 0x1p-5 ? T(1) + static_cast<T>(std::expm1(hi)) : static_cast<T>(std::exp(hi));
+    return e * (T(1) + (y - static_cast<T>(hi)));
+  } else {
+    return std::exp(y);
+  }
+}
+
+// e^y E1(y), y > 0.  For y <= 2 the series -gamma - log y + Ein(y), whose
+// terms cancel to no less than 2^-6 of their size (at y = 4 it would be
+// 2^-10, too many of the 11 spare bits); above, the continued fraction
+// 1 / (y + 1 - 1 / (y + 3 - 4 / (y + 5 - ...))) from its tail up.
+template <class T = real>
+T scaled_e1(T y) noexcept {
+  if (y <= T(2)) {
+    T log_y;
+    if constexpr (std::is_same_v<T, real>) {
+      log_y = log_reduced(y);
+    } else {
+      log_y = std::log(y);
+    }
+    return exp_carried(y) * (ein(y) - static_cast<T>(euler_gamma) - log_y);
+  }
+  const int depth = fraction_depth(static_cast<real>(y));
+  T t = y + static_cast<T>(2 * depth + 1);
+  for (int n = depth; n >= 1; --n) {
+    const auto nn = static_cast<T>(n);
+    t = y + static_cast<T>(2 * n - 1) - nn * nn / t;
+  }
+  return T(1) / t;
+}
+
+// e^y E1(y) and e^y K(y), K(y) = int_1^inf e^(-y u) log(u) / u du = -dE_s(y)/ds
+// at s = 1.  For y <= 6 the series K = (log y + gamma)^2 / 2 + pi^2 / 12 -
+// sum_n (-1)^(n+1) y^n / (n^2 n!), with E1's; above, the continued fraction of E_s,
+// 1 / (y + s - 1 s / (y + s + 2 - 2 (s + 1) / (y + s + 4 - ...))), carried
+// with its derivative in s.
+struct e1_and_k {
+  real e1;
+  real k;
+};
+// A sum that needs these from k = 16 on, at y = 16 eps, weighs them by
+// e^-y: the series' cancellation, 2^-15 of its terms
+// at y = 6, costs 2^-57 of that sum, and its 42 terms cost less than the
+// fraction's 33 steps with a division each.
+inline e1_and_k scaled_e1_and_k(real y) noexcept {
+  if (y <= 6.0L) {
+    // Both series in one pass: y^n / (n n!) for E1, y^n / (n^2 n!) for K.
+    real term = 1.0L;
+    real sum_e1 = 0.0L;
+    real sum_k = 0.0L;
+    for (int n = 1; n < reciprocal_count; ++n) {
+      term *= y * reciprocal.of[n];
+      const real t = term * reciprocal.of[n];
+      const real u = t * reciprocal.of[n];
+      sum_e1 += (n % 2 != 0) ? t : -t;
+      sum_k += (n % 2 != 0) ? u : -u;
+      if (t < tiny_relative) {
+        break;
+      }
+    }
+    const real g = log_reduced(y) + euler_gamma;
+    const real scale = exp_carried(y);
+    return {scale * (sum_e1 - g), scale * (0.5L * g * g + pi_squared_over_12 - sum_k)};
+  }
+  // 2^-53 suffices under the weight e^-y <= e^-6: measured against a depth
+  // of 400, 24 steps at y = 6 and 16 at y = 11, for E1 and K alike.
+  const int depth = 7 + static_cast<int>(110.0L / y);
+  real t = y + static_cast<real>(2 * depth + 1);
+  real dt = 1.0L;  // dt/ds
+  for (int n = depth; n >= 1; --n) {
+    const real nn = static_cast<real>(n);
+    const real a = -nn * nn;  // -n (s + n - 1) at s = 1, derivative -n
+    const real r = 1.0L / t;  // one division a step
+    const real q = a * r;
+    dt = 1.0L + (-nn - q * dt) * r;
+    t = y + static_cast<real>(2 * n - 1) + q;
+  }
+  return {1.0L / t, dt / (t * t)};
+}
+
+}  // namespace qor::detail::special
+
+#endif  // QOR_DETAIL_SPECIAL_EXPONENTIAL_INTEGRAL_HPP

@@ -1,0 +1,58 @@
+// The natural logarithm of a long double at a quarter of the cost of the
+// long double log, from the double log1p and a table of log j:
+//
+//   log y = (e - 5) log 2 + log j + log1p(t),   y = 2^e m, 1 <= m < 2,
+//
+// with j the integer nearest 32 m and t = (32 m - j) / j, |t| <= 1/64.
+// log_reduced(y) is within 2^-57 of log y absolutely (2^-58 and a little
+// more: the rounding of log1p is 2^-53 of |t| <= 2^-6, the table's entries
+// and the sum a few 2^-64) for y > 0 whose double rounding is a normal
+// double; log_positive(y) takes it for 2^-1000 < y < 2^1000 and the long
+// double log beyond, for any y > 0.  The cancellations it serves (the E1
+// series near its zero, comparisons of the logarithms of sums) need an
+// absolute error, not a relative one: near y = 1 the result is small and
+// its relative error larger.
+#ifndef QOR_DETAIL_SPECIAL_REDUCED_LOG_HPP
+#define QOR_DETAIL_SPECIAL_REDUCED_LOG_HPP
+
+#include "qor/detail/requirements.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "qor/detail/special/common.hpp"
+
+namespace qor::detail::special {
+
+// log y for long double y > 0 to about 2^-58 in absolute terms, from the
+// double log1p: with y = 2^e m, 1 <= m < 2, and j the integer nearest 32 m,
+//   log y = (e - 5) log 2 + log j + log1p(t),  t = (32 m - j) / j,
+// where |t| <= 1/64, so that log1p's rounding, 2^-53 of it, is below
+// 2^-59; log j comes from the table.  A quarter of the time of the long
+// double log: for the E1 series, which needs log y to 2^-58 where it
+// cancels, and comparisons of the logarithm of a sum, which need it to a
+// small share of an ulp of the sum.
+inline real log_reduced(real y) noexcept {
+  const int e = binade(static_cast<double>(y));
+  const std::uint64_t unscale_bits = static_cast<std::uint64_t>(1023 - e) << 52;
+  double unscale = 0.0;
+  std::memcpy(&unscale, &unscale_bits, sizeof unscale);
+  const real m32 = y * static_cast<real>(unscale) * 32.0L;  // exact: scaled by powers of two
+  const auto m32_rounded = static_cast<double>(m32);
+  int j = static_cast<int>(m32_rounded);  // truncation is the floor: m32 > 0
+  j += m32_rounded - static_cast<double>(j) >= 0.5 ? 1 : 0;
+  const real t = (m32 - static_cast<real>(j)) * reciprocal.of[j];
+  return static_cast<real>(e - 5) * log_of[2] + log_of[j] +
+         static_cast<real>(std::log1p(static_cast<double>(t)));
+}
+
+// log y for any y > 0: the reduced form where y is a normal double, the
+// long double log beyond.
+inline real log_positive(real y) noexcept {
+  return y > 0x1p-1000L && y < 0x1p1000L ? log_reduced(y) : std::log(y);
+}
+
+}  // namespace qor::detail::special
+
+#endif  // QOR_DETAIL_SPECIAL_REDUCED_LOG_HPP

@@ -1,0 +1,251 @@
+// The special functions of qor/detail/special/ against quad precision
+// (__float128), computed here by other routes than theirs: quadrature of
+// the integrals that define E1 and K, Ein's series in quad, direct sums and
+// quadrature for the sums the Euler-Maclaurin terms complete.  Each on both
+// sides of its routes' boundaries (in y or in eps) and of the binades whose
+// table entries set a series' length.
+#include <quadmath.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "qor/detail/special/euler_maclaurin.hpp"
+#include "qor/detail/special/exponential_integral.hpp"
+#include "qor/detail/special/reduced_log.hpp"
+#include "support/logarithmic_reference.hpp"
+
+namespace {
+
+using qor::detail::special::real;
+using qor::testing::log_trapezoid_integral;
+using qor::testing::quad;
+
+const quad gamma_q = strtoflt128("0.57721566490153286060651209008240243104215933593992359880576723", nullptr);
+
+// e^y E1(y) = int_0^inf e^(-y s) / (1 + s) ds, y > 0.
+quad ref_scaled_e1(quad y) {
+  return log_trapezoid_integral([&](quad s) { return expq(-y * s) / (1 + s); }, -85, logq(90 / y));
+}
+
+// e^y K(y) = int_0^inf e^(-y s) log(1 + s) / (1 + s) ds.
+quad ref_scaled_k(quad y) {
+  return log_trapezoid_integral([&](quad s) { return expq(-y * s) * log1pq(s) / (1 + s); }, -85,
+                                logq(90 / y));
+}
+
+// Ein(y) = sum_{n>=1} (-1)^(n+1) y^n / (n n!), summed in quad.
+quad ref_ein(quad y) {
+  quad sum = 0;
+  quad term = 1;
+  for (int n = 1; n < 200; ++n) {
+    term *= y / n;
+    const quad t = term / n;
+    sum += (n % 2 != 0) ? t : -t;
+    if (t < static_cast<quad>(1e-40) * fabsq(sum)) {
+      break;
+    }
+  }
+  return sum;
+}
+
+// Phi(b) = sum_{i>=0} e^(-eps i) / (b + i) and its derivative in b,
+// -sum e^(-eps i) / (b + i)^2: directly where eps > 0.05 (fewer than 3000
+// terms), else as int_0^inf s^n e^(-b s) / (1 - e^(-eps - s)) ds.
+struct phi_and_derivative {
+  quad phi, derivative;
+};
+phi_and_derivative ref_phi(quad b, quad eps) {
+  if (eps > static_cast<quad>(0.05)) {
+    quad phi = 0;
+    quad derivative = 0;
+    for (int i = 0; i < 4000; ++i) {
+      const quad w = expq(-eps * i) / (b + i);
+      phi += w;
+      derivative -= w / (b + i);
+      if (w < static_cast<quad>(1e-40) * phi) {
+        break;
+      }
+    }
+    return {phi, derivative};
+  }
+  const quad lo = logq(eps) - 85;
+  const quad hi = logq(90 / b);
+  const quad phi = log_trapezoid_integral([&](quad s) { return expq(-b * s) / -expm1q(-(eps + s)); }, lo, hi);
+  const quad derivative =
+      -log_trapezoid_integral([&](quad s) { return s * expq(-b * s) / -expm1q(-(eps + s)); }, lo, hi);
+  return {phi, derivative};
+}
+
+quad relative_error(quad got, quad exact) { return fabsq(got - exact) / fabsq(exact); }
+
+// y on both sides of every quarter binade's start from 2^-60 to 2, where
+// Ein's length changes.
+std::vector<real> quarter_binade_edges(int lowest, int highest) {
+  std::vector<real> ys;
+  for (int e = lowest; e <= highest; ++e) {
+    for (int m = 0; m < 4; ++m) {
+      const real edge = std::ldexp(1.0L + static_cast<real>(m) / 4.0L, e);
+      ys.push_back(edge);
+      ys.push_back(static_cast<real>(std::nextafter(static_cast<double>(edge), 0.0)));
+    }
+  }
+  return ys;
+}
+
+// A relative error bound, as a power of two, with the worst seen recorded.
+struct worst_relative {
+  const char* name;
+  double log2_bound;
+  double worst = 0.0;
+  template <class T>
+  void see(T got, quad exact, real at) {
+    const auto e = static_cast<double>(relative_error(static_cast<quad>(got), exact));
+    worst = std::max(worst, e);
+    EXPECT_LE(e, std::exp2(log2_bound))
+        << name << " at " << std::hexfloat << static_cast<double>(at) << " (" << at << ")";
+  }
+  ~worst_relative() {
+    ::testing::Test::RecordProperty(std::string(name) + "_worst_log2", std::to_string(std::log2(worst)));
+  }
+  worst_relative(const worst_relative&) = delete;
+  worst_relative& operator=(const worst_relative&) = delete;
+};
+
+// Ein's length comes from the quarter binade of y: every edge from 2^-60
+// to 2, and the double just below it, where the shorter series must still do.
+TEST(SpecialFunctions, EinAcrossItsQuarterBinades) {
+  worst_relative long_double{"ein", -62.0};
+  worst_relative in_double{"ein_double", -51.0};
+  for (const real y : quarter_binade_edges(-60, 0)) {
+    const quad exact = ref_ein(static_cast<quad>(y));
+    long_double.see(qor::detail::special::ein(y), exact, y);
+    in_double.see(qor::detail::special::ein(static_cast<double>(y)), exact, y);
+  }
+  const real two = 2.0L;
+  long_double.see(qor::detail::special::ein(two), ref_ein(2), two);
+}
+
+// e^y E1(y): the series up to y = 2, within the double exp's rounding of
+// e^y that scales it; the continued fraction above, to 64 bits.  Both sides
+// of 2, the quarter binades below it, and far out, where the fraction's
+// depth is shortest.
+TEST(SpecialFunctions, ScaledE1OnBothSidesOfItsRoutes) {
+  struct route {
+    worst_relative long_double;
+    worst_relative in_double;
+  };
+  route series{{"e1_series", -52.5}, {"e1_series_double", -48.0}};
+  route fraction{{"e1_fraction", -62.0}, {"e1_fraction_double", -52.0}};
+  std::vector<real> ys = quarter_binade_edges(-60, 3);
+  for (const real y : {2.0L + 0x1p-62L, 2.5L, 3.9L, 16.0L, 100.0L, 700.0L, 1e6L}) {
+    ys.push_back(y);
+  }
+  for (const real y : ys) {
+    const quad exact = ref_scaled_e1(static_cast<quad>(y));
+    route& r = y <= 2.0L ? series : fraction;
+    r.long_double.see(qor::detail::special::scaled_e1(y), exact, y);
+    r.in_double.see(qor::detail::special::scaled_e1(static_cast<double>(y)), exact, y);
+  }
+}
+
+// e^y E1(y) and e^y K(y), K = -dE_s/ds at s = 1, together: their series up
+// to y = 6, where K's terms cancel to 2^-15 of their size, and the
+// continued fraction of E_s carried with its derivative above, to 2^-53,
+// as the sums that weigh them by e^-y need.
+TEST(SpecialFunctions, ScaledE1AndKOnBothSidesOfSix) {
+  worst_relative series_e1{"e1_and_k_series_e1", -49.0};
+  worst_relative series_k{"e1_and_k_series_k", -45.0};
+  worst_relative fraction_e1{"e1_and_k_fraction_e1", -53.0};
+  worst_relative fraction_k{"e1_and_k_fraction_k", -53.0};
+  for (const real y : {0x1p-30L, 0.01L, 1.0L, 2.0L, 4.0L, 5.9L, 6.0L - 0x1p-61L, 6.0L, 6.0L + 0x1p-61L, 6.1L,
+                       8.0L, 11.0L, 16.0L, 100.0L}) {
+    const auto ek = qor::detail::special::scaled_e1_and_k(y);
+    const quad e1 = ref_scaled_e1(static_cast<quad>(y));
+    const quad k = ref_scaled_k(static_cast<quad>(y));
+    (y <= 6.0L ? series_e1 : fraction_e1).see(ek.e1, e1, y);
+    (y <= 6.0L ? series_k : fraction_k).see(ek.k, k, y);
+  }
+}
+
+// The Euler-Maclaurin terms of sum_{j>=b} e^(-eps j) / j after its
+// integral E1(eps b), against the sum less the integral, both in quad, in
+// shares of the sum; and the slope of the sum in b.  eps on both sides of
+// every binade edge from 2^-60 to 1/2, which sets the polynomials' degree
+// at 16, and log 2; b at 16, where the polynomials serve, and beyond, where
+// the recurrence runs.
+TEST(SpecialFunctions, EulerMaclaurinTermsAcrossTheBinadesOfEps) {
+  worst_relative at_sixteen{"euler_maclaurin_sixteen", -64.0};
+  worst_relative at_sixteen_slope{"euler_maclaurin_sixteen_slope", -62.0};
+  worst_relative at_sixteen_double{"euler_maclaurin_sixteen_double", -54.0};
+  worst_relative recurrence{"euler_maclaurin", -56.0};
+  worst_relative recurrence_slope{"euler_maclaurin_slope", -52.5};
+  worst_relative recurrence_double{"euler_maclaurin_double", -54.0};
+  std::vector<real> epss = {0xb.17217f7d1cf79acp-4L};
+  for (int e = -60; e <= -1; ++e) {
+    epss.push_back(std::ldexp(1.0L, e));
+    epss.push_back(std::ldexp(1.0L, e) * (1.0L - 0x1p-60L));
+  }
+  for (const real eps : epss) {
+    for (const real b : {16.0L, 16.5L, 17.0L, 100.0L, 1e6L}) {
+      const phi_and_derivative r = ref_phi(static_cast<quad>(b), static_cast<quad>(eps));
+      const quad integral = ref_scaled_e1(static_cast<quad>(eps) * static_cast<quad>(b));
+      const quad terms = r.phi - integral;  // the share of the sum, exact in quad
+      const quad slope = -static_cast<quad>(eps) * r.phi + r.derivative;
+      // An error in shares of the sum: against `terms` scaled to the sum.
+      const auto share = [&](worst_relative& w, auto got) {
+        w.see(r.phi + (static_cast<quad>(got) - terms), r.phi, eps);
+      };
+      const auto em = qor::detail::special::reciprocal_terms(b, eps);
+      share(recurrence, em.correction);
+      recurrence_slope.see(em.slope, slope, eps);
+      share(recurrence_double,
+            qor::detail::special::reciprocal_terms(static_cast<double>(b), static_cast<double>(eps))
+                .correction);
+      if (b == 16.0L) {
+        const auto em16 = qor::detail::special::reciprocal_terms_at_sixteen(eps);
+        share(at_sixteen, em16.correction);
+        at_sixteen_slope.see(em16.slope, slope, eps);
+        share(at_sixteen_double,
+              qor::detail::special::reciprocal_terms_at_sixteen(static_cast<double>(eps)).correction);
+      }
+    }
+  }
+}
+
+// e^y from the double exp, or 1 + expm1 below |y| = 2^-5, carried to the
+// double's rounding: both sides of 2^-5 in each sign.
+TEST(SpecialFunctions, CarriedExponentialOnBothSidesOfItsSwitch) {
+  worst_relative carried{"exp_carried", -53.0};
+  const real edge = 0x1p-5L;
+  const auto below = static_cast<real>(std::nextafter(0x1p-5, 0.0));
+  for (const real y :
+       {edge, below, below + 0x1p-70L, edge + 0x1p-62L, -edge, -below, 1e-10L, 0.5L, -0.3L, 10.0L, 700.0L}) {
+    carried.see(qor::detail::special::exp_carried(y), expq(static_cast<quad>(y)), y);
+  }
+}
+
+// The E1 series' logarithm of a long double, by the table of log j and
+// the double log1p of (32 m - j) / j: within 2^-57 absolutely, across
+// binades, at the ends of a table interval (32 m = j +- 1/2) and at the
+// ends of the binade, where y's rounding to double moves its exponent.
+TEST(SpecialFunctions, ReducedLogarithmWithinTwoToTheMinus57) {
+  std::vector<real> ys = {
+      0x1p-60L, 1e-16L, 0.3L, 0.5L, 1.0L, 2.0L, 1.0L - 0x1p-64L, 2.0L - 0x1p-63L, 0x1.fffffffffffffffep-40L};
+  for (int j = 32; j < 64; ++j) {
+    for (const real offset : {-0.5L, 0.5L - 0x1p-58L, 0.25L}) {
+      ys.push_back((static_cast<real>(j) + offset) / 32.0L);
+      ys.push_back((static_cast<real>(j) + offset) / 0x1p40L);
+    }
+  }
+  for (const real y : ys) {
+    const quad exact = logq(static_cast<quad>(y));
+    const quad got = static_cast<quad>(qor::detail::special::log_reduced(y));
+    EXPECT_LE(fabsq(got - exact), static_cast<quad>(0x1p-57)) << static_cast<double>(y);
+  }
+}
+
+}  // namespace
