@@ -73,9 +73,12 @@ double skewness_error(point x) {
   return error_of(qor_ran_logarithmic_skewness(x.p), qor::testing::ref_moments_of(x.p).skewness);
 }
 double kurtosis_error(point x) {
-  return error_of(qor_ran_logarithmic_kurtosis_excess(x.p), qor::testing::ref_moments_of(x.p).kurtosis_excess);
+  return error_of(qor_ran_logarithmic_kurtosis_excess(x.p),
+                  qor::testing::ref_moments_of(x.p).kurtosis_excess);
 }
-double entropy_error(point x) { return error_of(qor_ran_logarithmic_entropy(x.p), qor::testing::ref_entropy(x.p)); }
+double entropy_error(point x) {
+  return error_of(qor_ran_logarithmic_entropy(x.p), qor::testing::ref_entropy(x.p));
+}
 double fit_error(point x) { return error_of(qor_ran_logarithmic_fit(x.p), qor::testing::ref_fit(x.p)); }
 
 constexpr std::uint64_t k_max = std::uint64_t{1} << 60;
@@ -187,21 +190,59 @@ int main(int argc, char** argv) {
   std::vector<start> starts;
 
   std::vector<function> functions = {
-      {"logpdf", 4.0, true, logpdf_error},     {"cdf", 8.0, true, cdf_error},
-      {"sf", 8.0, true, sf_error},             {"logsf", 4.0, true, logsf_error},
-      {"mean", 4.0, false, mean_error},        {"variance", 4.0, false, variance_error},
-      {"skewness", 8.0, false, skewness_error}, {"kurtosis_excess", 8.0, false, kurtosis_error},
-      {"entropy", 8.0, false, entropy_error},  {"fit", 4.0, false, fit_error},
+      {"logpdf", 4.0, true, logpdf_error},
+      {"cdf", 8.0, true, cdf_error},
+      {"sf", 8.0, true, sf_error},
+      {"logsf", 4.0, true, logsf_error},
+      {"mean", 4.0, false, mean_error},
+      {"variance", 4.0, false, variance_error},
+      {"skewness", 8.0, false, skewness_error},
+      {"kurtosis_excess", 8.0, false, kurtosis_error},
+      {"entropy", 8.0, false, entropy_error},
+      {"fit", 4.0, false, fit_error},
   };
 
   // The boundaries in p: the long double tail below 2^-1000, the series of
   // L - p below 1/16, the direct sums below 1/2, the entropy's series of
   // E_s up to y = 16 eps = 6, the binades of eps that choose the degrees at
-  // 16, and p near 1 and near 0 where the cancellations grow.
+  // 16, and p near 1 and near 0 where the cancellations grow; the binades
+  // of p from 2^-12 to 1/16, where the series of log(L / p) changes its
+  // length.
   std::vector<double> ps;
-  for (const double p : {0x1p-1074, 0x1p-1000, 1e-300, 0x1p-60, 0x1p-25, 1e-10, 1e-5, 0.01, 0.0625, 0.1, 0.3,
-                         0.5, std::exp(-0.375), std::exp(-0.25), std::exp(-0.125), 0.7, 0.75, 0.85, 0.9, 0.99,
-                         0.999, 0.999999, 1.0 - 1e-9, 1.0 - 1e-12, 1.0 - 0x1p-46, 1.0 - 0x1p-52, 1.0 - 0x1p-53}) {
+  for (const double p : {0x1p-1074,
+                         0x1p-1000,
+                         1e-300,
+                         0x1p-60,
+                         0x1p-58,
+                         0x1p-29,
+                         0x1p-12,
+                         0x1p-8,
+                         0x1p-7,
+                         0x1p-6,
+                         0x1p-5,
+                         0x1p-25,
+                         1e-10,
+                         1e-5,
+                         0.01,
+                         0.0625,
+                         0.1,
+                         0.3,
+                         0.5,
+                         std::exp(-0.375),
+                         std::exp(-0.25),
+                         std::exp(-0.125),
+                         0.7,
+                         0.75,
+                         0.85,
+                         0.9,
+                         0.99,
+                         0.999,
+                         0.999999,
+                         1.0 - 1e-9,
+                         1.0 - 1e-12,
+                         1.0 - 0x1p-46,
+                         1.0 - 0x1p-52,
+                         1.0 - 0x1p-53}) {
     around(ps, p);
   }
   // Random starts: log-uniform p near 0 and near 1.
@@ -224,8 +265,8 @@ int main(int argc, char** argv) {
   // The fit: its series below t = 1/16 (mean 1.0322), its start's switch at
   // mean 1.5, means near 1 and the largest, and the means of the ps.
   {
-    std::vector<double> means = {1.0 + 0x1p-52, 1.0 + 1e-9, 1.001, 1.015, 1.03, 1.0322, 1.035, 1.5, 2.0,
-                                 10.0, 1e6, 1e14, 4.8e14, 9.99e14};
+    std::vector<double> means = {1.0 + 0x1p-52, 1.0 + 1e-9, 1.001, 1.015, 1.03, 1.0322, 1.035,
+                                 1.5,           2.0,        10.0,  1e6,   1e14, 4.8e14, 9.99e14};
     for (const double p : ps) {
       const double m = qor_ran_logarithmic_mean(p);
       if (m > 1.0 && m < 1e15) {
@@ -311,8 +352,8 @@ int main(int argc, char** argv) {
       continue;
     }
     if (f.of_k) {
-      std::printf("%-16s %6.2f ulps (bound %g) at k = %" PRIu64 ", p = %a\n", f.name, f.worst, f.bound, f.at.k,
-                  f.at.p);
+      std::printf("%-16s %6.2f ulps (bound %g) at k = %" PRIu64 ", p = %a\n", f.name, f.worst, f.bound,
+                  f.at.k, f.at.p);
     } else {
       std::printf("%-16s %6.2f ulps (bound %g) at %s = %a\n", f.name, f.worst, f.bound,
                   f.error == fit_error ? "mean" : "p", f.at.p);

@@ -46,6 +46,7 @@
 #include "qor/detail/logarithmic_functions.hpp"
 #include "qor/detail/logarithmic_kemp.hpp"
 #include "qor/detail/logarithmic_logcdf.hpp"
+#include "qor/detail/logarithmic_logpdf.hpp"
 #include "qor/detail/logarithmic_pdf.hpp"
 #include "qor/detail/logarithmic_pdf_accurate.hpp"
 #include "qor/detail/uniform_double.hpp"
@@ -208,10 +209,11 @@ double pdf(const logarithmic_distribution<IntType>& d, detail::logarithmic_value
   return detail::logarithmic::of_valid_p_and_k(d.p(), k, 0.0, detail::logarithmic::pdf);
 }
 
-// log P(k) to within an ulp; -infinity at k = 0.
+// log P(k) to within an ulp and a half; -infinity at k = 0.
 template <class IntType>
 double logpdf(const logarithmic_distribution<IntType>& d, detail::logarithmic_value<IntType> k) {
-  return detail::logarithmic::of_valid_p_and_k(d.p(), k, -std::numeric_limits<double>::infinity(), detail::logarithmic::logpdf);
+  return detail::logarithmic::of_valid_p_and_k(d.p(), k, -std::numeric_limits<double>::infinity(),
+                                               detail::logarithmic::logpdf);
 }
 
 // P(X <= k), to full relative precision.

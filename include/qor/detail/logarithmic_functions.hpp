@@ -761,14 +761,6 @@ inline real logsf(real k, double p) noexcept {
   return estimate <= -0.5L ? estimate : std::log1p(-cdf(k, p));
 }
 
-// log P(k) = (k - 1) log p - log k - log(L / p): three terms of one sign,
-// with log(L / p) = log1p((L - p) / p) exact for small p.
-inline real logpdf(real k, double p) noexcept {
-  const real P = static_cast<real>(p);
-  const real log_L_over_p = std::log1p(log_reciprocal_complement_minus_p(P) / P);
-  return k < 2.0L ? -log_L_over_p : -(k - 1.0L) * minus_log(P) - std::log(k) - log_L_over_p;
-}
-
 // The quantiles invert the library's own tails, as doubles: quantile(u) is
 // the smallest k with cdf(k) >= u and quantile_sf(s) the smallest k with
 // sf(k) <= s, where cdf and sf are the doubles that the tail functions
