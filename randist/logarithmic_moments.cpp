@@ -3,6 +3,7 @@
 // the textbook forms cancel.
 #include <limits>
 
+#include "qor/detail/logarithmic_entropy.hpp"
 #include "qor/detail/logarithmic_functions.hpp"
 #include "qor_randist.h"
 

@@ -81,4 +81,29 @@ TEST(LogarithmicLogTerms, LogProbabilityOnBothSidesOfItsRoutes) {
   }
 }
 
+// The entropy: L - p by its series below 1/16, as long as the binade of p
+// asks, and from the tabulated L above; G summed directly below 1/2, by
+// Euler-Maclaurin above, its integral by the joint series of E1 and K up to
+// y = 16 eps = 6 (p = e^-3/8) and by the continued fraction in double
+// beyond.  Bound 2 ulps, what the routes achieve (8 is the function's).
+TEST(LogarithmicLogTerms, EntropyOnBothSidesOfItsRoutes) {
+  const double e_3_8 = 0x1.5fe4615e98e8fp-1;  // e^-3/8 rounded: y = 6 at about it
+  const double points[] = {0x1p-1074,  0x1.fffffffffffffp-68,
+                           0x1p-67,    0x1.fffffffffffffp-35,
+                           0x1p-34,    0x1.fffffffffffffp-12,
+                           0x1p-11,    0x1.fffffffffffffp-7,
+                           0x1p-6,     0x1.fffffffffffffp-6,
+                           0x1p-5,     0x1.fffffffffffffp-5,
+                           0.0625,     above(0.0625),
+                           below(0.5), 0.5,
+                           above(0.5), below(e_3_8),
+                           e_3_8,      above(e_3_8),
+                           0.9,        0.99,
+                           1.0 - 1e-9, 1.0 - 0x1p-53};
+  for (const double p : points) {
+    EXPECT_LE(ulps_from(qor_ran_logarithmic_entropy(p), qor::testing::ref_entropy(p)), 2.0)
+        << "p=" << std::hexfloat << p;
+  }
+}
+
 }  // namespace

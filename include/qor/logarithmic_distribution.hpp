@@ -43,6 +43,7 @@
 #include <string>
 #include <type_traits>
 
+#include "qor/detail/logarithmic_entropy.hpp"
 #include "qor/detail/logarithmic_functions.hpp"
 #include "qor/detail/logarithmic_kemp.hpp"
 #include "qor/detail/logarithmic_logcdf.hpp"

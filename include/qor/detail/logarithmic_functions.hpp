@@ -397,18 +397,22 @@ inline e1_and_k scaled_e1_and_k(real y) noexcept {
   }
   // 2^-53 suffices under the weight e^-y <= e^-6: measured against a depth
   // of 400, 24 steps at y = 6 and 16 at y = 11, for E1 and K alike.
+  // The same weight lets the fraction run in double, whose division takes
+  // half the time of long double's: its few 2^-53 of rounding, under e^-6,
+  // are below 2^-61 of the sum.
   const int depth = 7 + static_cast<int>(110.0L / y);
-  real t = y + static_cast<real>(2 * depth + 1);
-  real dt = 1.0L;  // dt/ds
+  const auto yd = static_cast<double>(y);
+  double t = yd + static_cast<double>(2 * depth + 1);
+  double dt = 1.0;  // dt/ds
   for (int n = depth; n >= 1; --n) {
-    const real nn = static_cast<real>(n);
-    const real a = -nn * nn;  // -n (s + n - 1) at s = 1, derivative -n
-    const real r = 1.0L / t;  // one division a step
-    const real q = a * r;
-    dt = 1.0L + (-nn - q * dt) * r;
-    t = y + static_cast<real>(2 * n - 1) + q;
+    const auto nn = static_cast<double>(n);
+    const double a = -nn * nn;  // -n (s + n - 1) at s = 1, derivative -n
+    const double r = 1.0 / t;   // one division a step
+    const double q = a * r;
+    dt = 1.0 + (-nn - q * dt) * r;
+    t = yd + static_cast<double>(2 * n - 1) + q;
   }
-  return {1.0L / t, dt / (t * t)};
+  return {static_cast<real>(1.0 / t), static_cast<real>(dt / (t * t))};
 }
 
 // Phi(a) with T(a) = p^a Phi(a), and the slope d log T / da, for real a >= 1.
@@ -1030,6 +1034,77 @@ struct log_over_table {
 };
 inline constexpr log_over_table log_over{};
 
+// log(16) E1(y) + K(y), y <= 6, the integral of the entropy's sum from 16
+// on (without the factor e^-y of scaled_e1_and_k, which p^16 would undo):
+//   -log(16) g + g^2 / 2 + pi^2 / 12 + sum_n (-1)^(n+1) y^n (n log 16 - 1) / (n^2 n!),
+// g = log y + gamma, the two series of E1 and K as one, with tabulated
+// coefficients, in its odd and even powers side by side (as ein), cut by
+// the quarter binade of y where its terms fall below 2^-66: the sum's
+// cancellation, to 2^-15 of its terms at y = 6, leaves 2^-57 of the
+// entropy's sum, which is at least log(16) Phi(16) there.
+constexpr int entropy_series_terms = 48;  // 6^48 / 48! < 2^-70
+struct entropy_series_table {
+  real coefficient[entropy_series_terms + 1]{};
+  int terms[67 * 4]{};  // quarter binades of y, 2^-64 <= y < 8
+  constexpr entropy_series_table() {
+    real factorial = 1.0L;
+    for (int n = 1; n <= entropy_series_terms; ++n) {
+      factorial *= static_cast<real>(n);
+      const auto nn = static_cast<real>(n);
+      coefficient[n] = (nn * log_of[16] - 1.0L) / (nn * nn * factorial);
+    }
+    real binade_start = 0x1p-64L;
+    for (int i = 0; i < 67; ++i) {
+      if (i > 0) {
+        binade_start *= 2.0L;
+      }
+      for (int m = 0; m < 4; ++m) {
+        const real top = binade_start * (1.0L + static_cast<real>(m + 1) / 4.0L);
+        int n = 1;
+        real power = top;
+        while (n < entropy_series_terms && power * coefficient[n] >= tiny_relative) {
+          ++n;
+          power *= top;
+        }
+        terms[4 * i + m] = n;
+      }
+    }
+  }
+};
+inline constexpr entropy_series_table entropy_series{};
+
+inline real entropy_tail_integral_series(real y) noexcept {
+  const int q = quarter_binade(static_cast<double>(y)) + 4 * 64;
+  const int n = entropy_series.terms[q < 0 ? 0 : (q > 67 * 4 - 1 ? 67 * 4 - 1 : q)];
+  const real z = y * y;
+  real even = 0.0L;
+  real odd = 0.0L;
+  int top = n;
+  if (top % 2 == 0) {
+    odd = entropy_series.coefficient[top];
+    --top;
+  }
+  for (int m = top; m >= 1; m -= 2) {
+    even = even * z + entropy_series.coefficient[m];
+    if (m > 1) {
+      odd = odd * z + entropy_series.coefficient[m - 1];
+    }
+  }
+  const real g = log_reduced(y) + euler_gamma;
+  return y * (even - y * odd) + g * (0.5L * g - log_of[16]) + pi_squared_over_12;
+}
+
+// The entropy's coefficients at 16 in double.
+struct sixteen_entropy_double_table {
+  double G[sixteen_degree + 1]{};
+  constexpr sixteen_entropy_double_table() {
+    for (int j = 0; j <= sixteen_degree; ++j) {
+      G[j] = static_cast<double>(sixteen.G[j]);
+    }
+  }
+};
+inline constexpr sixteen_entropy_double_table sixteen_entropy_in_double{};
+
 // G = sum_{k>=2} p^k log(k) / k.  Directly for p < 1/2; above, directly to
 // k = 15 and by Euler-Maclaurin from b = 16 on f(x) = e^(-eps x) log(x) / x,
 // whose integral is e^(-eps b) (log(b) e^y E1(y) + e^y K(y)), y = eps b.
@@ -1053,23 +1128,20 @@ inline real sum_log_k_over_k(real p, real eps) noexcept {
   }
   power *= p;  // p^16
   const real b = euler_maclaurin_start;
-  real correction = 0.0L;
-  for (int j = sixteen_degrees<real>.entropy[sixteen_index(static_cast<double>(eps))]; j >= 0; --j) {
-    correction = correction * eps + sixteen.G[j];
+  // The Euler-Maclaurin terms at 16, at most log(16) / 32 against the sum
+  // from 16 on, which is at least log(16) Phi(16) >= log(16) / (1 + 16 eps),
+  // in double to 2^-56 of it: 2^-57 of the sum at most.
+  const auto eps_double = static_cast<double>(eps);
+  double correction = 0.0;
+  for (int j = sixteen_degrees<double>.entropy[sixteen_index(eps_double)]; j >= 0; --j) {
+    correction = correction * eps_double + sixteen_entropy_in_double.G[j];
   }
-  const e1_and_k ek = scaled_e1_and_k(eps * b);
-  return sum + power * (log_of[16] * ek.e1 + ek.k + correction);
-}
-
-// H = -sum P(k) log P(k) = log(L / p) + eps (mean - 1) + G / L, with
-// mean - 1 = (p - d) / (1 - p): three terms of one sign.
-inline real entropy(double p) noexcept {
-  const moment_parts m = parts(p);
-  // The three terms are positive, so each passes its relative error
-  // unamplified: eps and the first logarithm come from the double functions.
-  const auto eps = static_cast<real>(minus_log(p));
-  const auto first = static_cast<real>(std::log1p(static_cast<double>(m.L_minus_p / m.p)));
-  return first + eps * (m.p - m.d) / m.w + sum_log_k_over_k(m.p, eps) / m.L;
+  const real y = eps * b;
+  if (y <= 6.0L) {
+    return sum + entropy_tail_integral_series(y) + power * static_cast<real>(correction);
+  }
+  const e1_and_k ek = scaled_e1_and_k(y);
+  return sum + power * (log_of[16] * ek.e1 + ek.k + static_cast<real>(correction));
 }
 
 // The p whose mean is m: with t = -log(1 - p) the mean is (e^t - 1) / t, so
