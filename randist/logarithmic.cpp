@@ -26,12 +26,37 @@ extern "C" void qor_ran_logarithmic_fill(const qor_rng* r, const double p, const
     return;  // as no call at all: no logarithm, no draw
   }
   const double c = std::log(1.0 - p);
-  // A copy of the handle's two pointers: the loop then keeps them in
-  // registers, where through `r` it would reload them for every uniform.
-  const qor_rng handle = *r;
+  // The generator's function and state, read once: the handle's records
+  // stay as they are for the call (qor_rng.h), and through them the loop
+  // would reload the function pointer after every uniform, since the call
+  // might have written the memory it lives in.  The same calls in the same
+  // order as qor_rng_nonzero_double makes, zeros redrawn alike.
+  double (*const get_double)(void*) = r->type->get_double;
+  void* const state = r->state;
+  const auto nonzero_uniform = [get_double, state] {
+    double x;
+    do {
+      x = get_double(state);
+    } while (x == 0.0);  // exact by intent: only a zero is redrawn
+    return x;
+  };
+  // The first uniform decides alone where v >= p, the common case (all but
+  // p of the draws): that test in the loop itself, and the sampler, given v
+  // back as its first uniform, only for the second stage.
   for (size_t i = 0; i < n; ++i) {
-    out[i] = qor::detail::logarithmic_kemp<unsigned int>(
-        p, c, [&handle] { return qor_rng_nonzero_double(&handle); });
+    const double v = nonzero_uniform();
+    if (std::isgreaterequal(v, p)) {
+      out[i] = 1;
+      continue;
+    }
+    bool first = true;
+    out[i] = qor::detail::logarithmic_kemp<unsigned int>(p, c, [&] {
+      if (first) {
+        first = false;
+        return v;
+      }
+      return nonzero_uniform();
+    });
   }
 }
 

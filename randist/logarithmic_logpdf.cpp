@@ -1,6 +1,6 @@
-// log P(k) = (k - 1) log p - log k - log(L / p), a sum of three terms of one
-// sign, each to long double precision: within an ulp, and finite where P(k)
-// underflows (k = 4294967295, p = 1/2 gives -2.98e9).
+// log P(k) = -((k - 1) eps + log k + log(L / p)), a sum of three terms of
+// one sign (qor/detail/logarithmic_logpdf.hpp): within about an ulp, and
+// finite where P(k) underflows (k = 4294967295, p = 1/2 gives -2.98e9).
 #include <limits>
 
 #include "qor/detail/logarithmic_logpdf.hpp"

@@ -159,8 +159,9 @@ TEST(SpecialFunctions, ScaledE1OnBothSidesOfItsRoutes) {
 TEST(SpecialFunctions, ScaledE1AndKOnBothSidesOfSix) {
   worst_relative series_e1{"e1_and_k_series_e1", -49.0};
   worst_relative series_k{"e1_and_k_series_k", -45.0};
-  worst_relative fraction_e1{"e1_and_k_fraction_e1", -53.0};
-  worst_relative fraction_k{"e1_and_k_fraction_k", -53.0};
+  // The fraction runs in double: a few roundings of 2^-53.
+  worst_relative fraction_e1{"e1_and_k_fraction_e1", -52.0};
+  worst_relative fraction_k{"e1_and_k_fraction_k", -52.0};
   for (const real y : {0x1p-30L, 0.01L, 1.0L, 2.0L, 4.0L, 5.9L, 6.0L - 0x1p-61L, 6.0L, 6.0L + 0x1p-61L, 6.1L,
                        8.0L, 11.0L, 16.0L, 100.0L}) {
     const auto ek = qor::detail::special::scaled_e1_and_k(y);

@@ -207,12 +207,21 @@ int main(int argc, char** argv) {
   // The boundaries in p: the long double tail below 2^-1000, the series of
   // L - p below 1/16, the direct sums below 1/2, the entropy's series of
   // E_s up to y = 16 eps = 6, the binades of eps that choose the degrees at
-  // 16, and p near 1 and near 0 where the cancellations grow.
+  // 16, and p near 1 and near 0 where the cancellations grow; the binades
+  // of p from 2^-12 to 1/16, where the series of log(L / p) changes its
+  // length.
   std::vector<double> ps;
   for (const double p : {0x1p-1074,
                          0x1p-1000,
                          1e-300,
                          0x1p-60,
+                         0x1p-58,
+                         0x1p-29,
+                         0x1p-12,
+                         0x1p-8,
+                         0x1p-7,
+                         0x1p-6,
+                         0x1p-5,
                          0x1p-25,
                          1e-10,
                          1e-5,

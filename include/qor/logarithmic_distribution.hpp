@@ -208,7 +208,7 @@ double pdf(const logarithmic_distribution<IntType>& d, detail::logarithmic_value
   return detail::logarithmic::of_valid_p_and_k(d.p(), k, 0.0, detail::logarithmic::pdf);
 }
 
-// log P(k) to within an ulp; -infinity at k = 0.
+// log P(k) to within an ulp and a half; -infinity at k = 0.
 template <class IntType>
 double logpdf(const logarithmic_distribution<IntType>& d, detail::logarithmic_value<IntType> k) {
   return detail::logarithmic::of_valid_p_and_k(d.p(), k, -std::numeric_limits<double>::infinity(),

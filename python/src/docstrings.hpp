@@ -26,7 +26,7 @@ const char* const doc_pmf =
 const char* const doc_logpmf =
     "log P(k) = (k - 1) log p - log k - log(L / p), L = -log(1 - p)\n\n"
     "Finite where P(k) underflows; -inf outside the support.\n" QOR_DOC_K
-    "Accuracy: bound 4 ulps, worst measured 0.50.\n\n"
+    "Accuracy: bound 4 ulps, worst measured 1.55.\n\n"
     ">>> from qor import logarithmic\n"
     ">>> float(logarithmic.logpmf(4294967295, 0.5))\n"
     "-2977044492.940622\n";
@@ -120,7 +120,7 @@ const char* const doc_kurtosis =
 
 const char* const doc_entropy =
     "Entropy -sum P(k) log P(k), in nats\n\n"
-    "Accuracy: bound 8 ulps, worst measured 1.39.\n\n"
+    "Accuracy: bound 8 ulps, worst measured 1.36.\n\n"
     ">>> from qor import logarithmic\n"
     ">>> float(logarithmic.entropy(0.5))\n"
     "0.8829244358028678\n";

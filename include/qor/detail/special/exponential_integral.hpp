@@ -24,8 +24,9 @@
 //   series in one pass, above the continued fraction of E_s carried with its
 //   derivative in s.  The series of K cancels to 2^-15 of its terms at y = 6,
 //   so that below 6 E1 is within 2^-49 and K within 2^-45 of their values,
-//   above both within 2^-53: enough where they are weighed by e^-y against
-//   a larger sum, as in sum_{k>=16} e^(-eps k) log(k) / k.
+//   above, where the fraction runs in double, both within 2^-52: enough
+//   where they are weighed by e^-y against a larger sum, as in
+//   sum_{k>=16} e^(-eps k) log(k) / k.
 // - exp_carried(y): e^y for long double y from the double exp (expm1 below
 //   2^-5), to the double's rounding of e^y, a fifth of the time of the long
 //   double exp; with T = double, the double exp.
@@ -198,18 +199,22 @@ inline e1_and_k scaled_e1_and_k(real y) noexcept {
   }
   // 2^-53 suffices under the weight e^-y <= e^-6: measured against a depth
   // of 400, 24 steps at y = 6 and 16 at y = 11, for E1 and K alike.
+  // The same weight lets the fraction run in double, whose division takes
+  // half the time of long double's: its few 2^-53 of rounding, under e^-6,
+  // are below 2^-61 of the sum.
   const int depth = 7 + static_cast<int>(110.0L / y);
-  real t = y + static_cast<real>(2 * depth + 1);
-  real dt = 1.0L;  // dt/ds
+  const auto yd = static_cast<double>(y);
+  double t = yd + static_cast<double>(2 * depth + 1);
+  double dt = 1.0;  // dt/ds
   for (int n = depth; n >= 1; --n) {
-    const real nn = static_cast<real>(n);
-    const real a = -nn * nn;  // -n (s + n - 1) at s = 1, derivative -n
-    const real r = 1.0L / t;  // one division a step
-    const real q = a * r;
-    dt = 1.0L + (-nn - q * dt) * r;
-    t = y + static_cast<real>(2 * n - 1) + q;
+    const auto nn = static_cast<double>(n);
+    const double a = -nn * nn;  // -n (s + n - 1) at s = 1, derivative -n
+    const double r = 1.0 / t;   // one division a step
+    const double q = a * r;
+    dt = 1.0 + (-nn - q * dt) * r;
+    t = yd + static_cast<double>(2 * n - 1) + q;
   }
-  return {1.0L / t, dt / (t * t)};
+  return {static_cast<real>(1.0 / t), static_cast<real>(dt / (t * t))};
 }
 
 }  // namespace qor::detail::special
