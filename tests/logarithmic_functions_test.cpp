@@ -671,6 +671,7 @@ TYPED_TEST(LogarithmicFreeFunctions, EvaluatorGivesTheFreeFunctionsBits) {
       }
       const auto k = static_cast<value>(k64);
       EXPECT_TRUE(same(at.pdf(k), pdf(d, k))) << p << " " << k64;
+      EXPECT_TRUE(same(at.logpdf(k), logpdf(d, k))) << p << " " << k64;
       EXPECT_TRUE(same(at.cdf(k), cdf(d, k))) << p << " " << k64;
       EXPECT_TRUE(same(at.sf(k), sf(d, k))) << p << " " << k64;
       EXPECT_TRUE(same(at.logsf(k), logsf(d, k))) << p << " " << k64;

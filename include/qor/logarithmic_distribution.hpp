@@ -317,11 +317,17 @@ class logarithmic_evaluator {
 
   double p() const noexcept { return p_; }
 
-  // As pdf(d, k), logcdf(d, k) and so on, of logarithmic_distribution<IntType>(p).
+  // As pdf(d, k), logpdf(d, k), logcdf(d, k) and so on, of
+  // logarithmic_distribution<IntType>(p).
   double pdf(result_type k) const noexcept {
     return of_k(k, 0.0, [](real kk, const constants& c) {
       return detail::logarithmic::pdf_at(kk, c.p, [&c] { return c.L_accurate(); });
     });
+  }
+  // log P(k) shares no work of p worth keeping: the per-call function.
+  double logpdf(result_type k) const noexcept {
+    return detail::logarithmic::of_valid_p_and_k(p_, k, -std::numeric_limits<double>::infinity(),
+                                                 detail::logarithmic::logpdf);
   }
   double cdf(result_type k) const noexcept {
     return of_k(k, 0.0, [](real kk, const constants& c) { return detail::logarithmic::cdf_at(kk, c); });

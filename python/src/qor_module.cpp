@@ -49,6 +49,19 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double two_to_64 = 18446744073709551616.0;
 
+using evaluator = qor::logarithmic_evaluator<std::uint64_t>;
+
+// The evaluator's functions under the names of the free functions, so that
+// an Op reads the same for both.
+double pdf(const evaluator& e, std::uint64_t k) { return e.pdf(k); }
+double logpdf(const evaluator& e, std::uint64_t k) { return e.logpdf(k); }
+double cdf(const evaluator& e, std::uint64_t k) { return e.cdf(k); }
+double logcdf(const evaluator& e, std::uint64_t k) { return e.logcdf(k); }
+double sf(const evaluator& e, std::uint64_t k) { return e.sf(k); }
+double logsf(const evaluator& e, std::uint64_t k) { return e.logsf(k); }
+std::uint64_t quantile(const evaluator& e, double u) { return e.quantile(u); }
+std::uint64_t quantile_sf(const evaluator& e, double s) { return e.quantile_sf(s); }
+
 // 0 < p < 1, quietly: a NaN raises nothing.
 bool valid_p(double p) { return std::isgreater(p, 0.0) && std::isless(p, 1.0); }
 
@@ -126,36 +139,56 @@ k_kind classify(K k, std::uint64_t& whole) {
 struct pmf_op {
   static constexpr bool whole_only = true;
   static constexpr double below = 0.0, beyond = 0.0;
-  static double at(const distribution& d, std::uint64_t k) { return pdf(d, k); }
+  template <class D>
+  static double at(const D& d, std::uint64_t k) {
+    return pdf(d, k);
+  }
 };
 struct logpmf_op {
   static constexpr bool whole_only = true;
   static constexpr double below = -inf, beyond = -inf;
-  static double at(const distribution& d, std::uint64_t k) { return logpdf(d, k); }
-  static double far(const distribution& d, double k) {
+  template <class D>
+  static double at(const D& d, std::uint64_t k) {
+    return logpdf(d, k);
+  }
+  template <class D>
+  static double far(const D& d, double k) {
     return static_cast<double>(qor::detail::logarithmic::logpdf(static_cast<long double>(k), d.p()));
   }
 };
 struct cdf_op {
   static constexpr bool whole_only = false;
   static constexpr double below = 0.0, beyond = 1.0;
-  static double at(const distribution& d, std::uint64_t k) { return cdf(d, k); }
+  template <class D>
+  static double at(const D& d, std::uint64_t k) {
+    return cdf(d, k);
+  }
 };
 struct logcdf_op {
   static constexpr bool whole_only = false;
   static constexpr double below = -inf, beyond = 0.0;
-  static double at(const distribution& d, std::uint64_t k) { return logcdf(d, k); }
+  template <class D>
+  static double at(const D& d, std::uint64_t k) {
+    return logcdf(d, k);
+  }
 };
 struct sf_op {
   static constexpr bool whole_only = false;
   static constexpr double below = 1.0, beyond = 0.0;
-  static double at(const distribution& d, std::uint64_t k) { return sf(d, k); }
+  template <class D>
+  static double at(const D& d, std::uint64_t k) {
+    return sf(d, k);
+  }
 };
 struct logsf_op {
   static constexpr bool whole_only = false;
   static constexpr double below = 0.0, beyond = -inf;
-  static double at(const distribution& d, std::uint64_t k) { return logsf(d, k); }
-  static double far(const distribution& d, double k) {
+  template <class D>
+  static double at(const D& d, std::uint64_t k) {
+    return logsf(d, k);
+  }
+  template <class D>
+  static double far(const D& d, double k) {
     return static_cast<double>(qor::detail::logarithmic::logsf(static_cast<long double>(k), d.p()));
   }
 };
@@ -185,8 +218,8 @@ template <class Op>
 struct has_far<Op, std::void_t<decltype(Op::far(std::declval<const distribution&>(), 0.0))>>
     : std::true_type {};
 
-template <class Op, class K>
-double beyond_64_bits(const distribution& d, K k) {
+template <class Op, class D, class K>
+double beyond_64_bits(const D& d, K k) {
   if constexpr (has_far<Op>::value && std::is_floating_point<K>::value) {
     if (std::isless(static_cast<double>(k), inf)) {
       return Op::far(d, static_cast<double>(k));
@@ -198,8 +231,8 @@ double beyond_64_bits(const distribution& d, K k) {
 }
 
 // The value at k for a distribution of valid p.
-template <class Op, class K>
-double at_k(const distribution& d, K k) {
+template <class Op, class D, class K>
+double at_k(const D& d, K k) {
   std::uint64_t whole = 0;
   switch (classify(k, whole)) {
     case k_kind::not_a_number:
@@ -207,7 +240,7 @@ double at_k(const distribution& d, K k) {
     case k_kind::below:
       return Op::below;
     case k_kind::beyond:
-      return beyond_64_bits<Op>(d, k);
+      return beyond_64_bits<Op, D>(d, k);
     case k_kind::fractional:
       return Op::whole_only ? Op::below : Op::at(d, whole);
     case k_kind::whole:
@@ -216,12 +249,13 @@ double at_k(const distribution& d, K k) {
   return Op::at(d, whole);
 }
 
-// The loop of a function of (x, p), x being k or a level: At(d, x) for the
-// distribution d of each valid p, NaN for an invalid p.  A scalar p (stride
-// 0, the common case) builds its distribution once, outside the loop, where
-// the compiler can also hoist what the inlined function computes of p
-// alone; an array of p reuses the distribution while p repeats.
-template <class X, double (*At)(const distribution&, X)>
+// The loop of a function of (x, p), x being k or a level, NaN for an
+// invalid p.  A scalar p (stride 0, the common case) builds the library's
+// evaluator once, outside the loop, which holds what the functions of one p
+// share, and calls AtScalar(evaluator, x); an array of p calls the per-call
+// functions, At(distribution, x), reusing the distribution while p repeats
+// (an evaluator costs a few tails to build).
+template <class X, double (*AtScalar)(const evaluator&, X), double (*At)(const distribution&, X)>
 QOR_FLATTEN void x_and_p_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*) {
   const flags_kept quiet;
   const npy_intp n = dimensions[0];
@@ -232,11 +266,11 @@ QOR_FLATTEN void x_and_p_loop(char** args, const npy_intp* dimensions, const npy
     double pv;
     std::memcpy(&pv, p, sizeof pv);
     const bool valid = valid_p(pv);
-    const distribution d(valid ? pv : 0.5);
+    const evaluator e(valid ? pv : 0.5);
     for (npy_intp i = 0; i < n; ++i, x += steps[0], out += steps[2]) {
       X xv;
       std::memcpy(&xv, x, sizeof xv);
-      const double r = valid ? At(d, xv) : nan;
+      const double r = valid ? AtScalar(e, xv) : nan;
       std::memcpy(out, &r, sizeof r);
     }
     return;
@@ -254,7 +288,7 @@ QOR_FLATTEN void x_and_p_loop(char** args, const npy_intp* dimensions, const npy
 
 template <class Op, class K>
 QOR_FLATTEN void k_and_p_loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void* data) {
-  x_and_p_loop<K, &at_k<Op, K>>(args, dimensions, steps, data);
+  x_and_p_loop<K, &at_k<Op, evaluator, K>, &at_k<Op, distribution, K>>(args, dimensions, steps, data);
 }
 
 // ppf and isf as scipy has them: whole numbers in float64, ppf(0) = 0 and
@@ -264,7 +298,8 @@ QOR_FLATTEN void k_and_p_loop(char** args, const npy_intp* dimensions, const npy
 // 2^53; an answer beyond 2^64 - 1 (which no double p below 1 reaches) is
 // 2^64.
 struct ppf_op {
-  static double at(const distribution& d, double q) {
+  template <class D>
+  static double at(const D& d, double q) {
     if (!(std::isgreater(q, 0.0))) {
       return 0.0;
     }
@@ -276,7 +311,8 @@ struct ppf_op {
   }
 };
 struct isf_op {
-  static double at(const distribution& d, double s) {
+  template <class D>
+  static double at(const D& d, double s) {
     if (!std::isgreater(s, 0.0)) {
       return inf;
     }
@@ -288,15 +324,15 @@ struct isf_op {
   }
 };
 
-template <class Op>
-double at_level(const distribution& d, double q) {
+template <class Op, class D>
+double at_level(const D& d, double q) {
   return std::isgreaterequal(q, 0.0) && std::islessequal(q, 1.0) ? Op::at(d, q) : nan;
 }
 
 template <class Op>
 QOR_FLATTEN void level_and_p_loop(char** args, const npy_intp* dimensions, const npy_intp* steps,
                                   void* data) {
-  x_and_p_loop<double, &at_level<Op>>(args, dimensions, steps, data);
+  x_and_p_loop<double, &at_level<Op, evaluator>, &at_level<Op, distribution>>(args, dimensions, steps, data);
 }
 
 // Functions of p alone (and the fit, of the mean): the C functions, which
@@ -832,8 +868,9 @@ PyObject* fit(PyObject*, PyObject* args) {
 
 // --- Loops in C++ for the benchmark -------------------------------------------
 
-// _cpp_loop(name, k, p, out): the same free function over k (uint64) at one
-// p, in a plain C++ loop, for the per-element comparison with the ufunc.
+// _cpp_loop(name, k, p, out): the same function over k (uint64) at one p,
+// in a plain C++ loop through the library's evaluator, as a C++ user holds
+// the work of one p, for the per-element comparison with the ufunc.
 PyObject* cpp_loop(PyObject*, PyObject* args) {
   const char* name = nullptr;
   PyArrayObject* k = nullptr;
@@ -850,7 +887,7 @@ PyObject* cpp_loop(PyObject*, PyObject* args) {
   }
   const auto* x = static_cast<const double*>(PyArray_DATA(k));
   auto* r = static_cast<double*>(PyArray_DATA(out));
-  const distribution d(p);
+  const evaluator d(p);
   const std::string which(name);
   const auto run = [&](auto f) {
     for (npy_intp i = 0; i < n; ++i) {
