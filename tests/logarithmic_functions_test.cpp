@@ -207,6 +207,7 @@ TEST(LogarithmicFunctions, WorstCasesFoundByTheHunt) {
       {"logsf", 1352552, 0x1.ffffffffffffbp-1},
       {"cdf", 1330475381852870, 0x1.ffffffffffffep-1},
       {"cdf", 4503324734784376, 0x1.ffffffffffffep-1},
+      {"cdf", 4221094864527446, 0x1.ffffffffffffep-1},
       {"logpdf", 1, 0x1.003fffffff7fcp-4},
       {"logcdf", 7881300272914376, 0x1.ffffffffffffep-1},
   };

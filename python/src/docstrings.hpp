@@ -34,7 +34,7 @@ const char* const doc_logpmf =
 const char* const doc_cdf =
     "P(X <= k) = sum_{j<=k} p**j / (j L), L = -log(1 - p)\n\n"
     "0 below the support.\n" QOR_DOC_K
-    "Accuracy: bound 8 ulps, worst measured 1.95.\n\n"
+    "Accuracy: bound 8 ulps, worst measured 2.02.\n\n"
     ">>> from qor import logarithmic\n"
     ">>> float(logarithmic.cdf(2, 0.5))\n"
     "0.9016844005556022\n";
