@@ -182,7 +182,7 @@ struct per_p {
   }
   real tail(int k) const noexcept {
     const real P = static_cast<real>(p);
-    real powers[16];
+    real powers[16]{};
     real power = 1.0L;
     for (int j = 1; j < 16; ++j) {
       power *= P;
@@ -229,7 +229,7 @@ class constants {
       ein_at_sixteen_ = at.ein_at_sixteen();
       correction_at_sixteen_ = at.correction_at_sixteen();
       // The tails of per_p::tail, one sum carried down from T(15).
-      real powers[16];
+      real powers[16]{};
       real power_down = 1.0L;
       for (int j = 1; j < 16; ++j) {
         power_down *= P;
