@@ -130,23 +130,30 @@ TEST(SpecialFunctions, EinAcrossItsQuarterBinades) {
 }
 
 // e^y E1(y): the series up to y = 2, within the double exp's rounding of
-// e^y that scales it; the continued fraction above, to 64 bits.  Both sides
-// of 2, the quarter binades below it, and far out, where the fraction's
-// depth is shortest.
+// e^y that scales it; the polynomials of the quarter binades from 2 to
+// 2^16, to 2^-60, at both edges of every piece (where the piece changes and
+// t = (y - centre) / half-width reaches +-1); the asymptotic series beyond
+// 2^16, to 2^-63.  Both sides of 2 and of 2^16, the quarter binades below 2,
+// and far out.
 TEST(SpecialFunctions, ScaledE1OnBothSidesOfItsRoutes) {
   struct route {
     worst_relative long_double;
     worst_relative in_double;
   };
   route series{{"e1_series", -52.5}, {"e1_series_double", -48.0}};
-  route fraction{{"e1_fraction", -62.0}, {"e1_fraction_double", -52.0}};
-  std::vector<real> ys = quarter_binade_edges(-60, 3);
-  for (const real y : {2.0L + 0x1p-62L, 2.5L, 3.9L, 16.0L, 100.0L, 700.0L, 1e6L}) {
+  route pieces{{"e1_pieces", -60.0}, {"e1_pieces_double", -52.0}};
+  route asymptotic{{"e1_asymptotic", -63.0}, {"e1_asymptotic_double", -52.0}};
+  std::vector<real> ys = quarter_binade_edges(-60, 17);
+  for (const real y :
+       {2.0L + 0x1p-62L, 2.5L, 3.9L, 16.0L, 100.0L, 700.0L, 0x1p16L - 0x1p-48L, 1e6L, 1e12L, 0x1p52L}) {
     ys.push_back(y);
+  }
+  for (int q = 8; q < 4 * 16; ++q) {  // the middle of every piece
+    ys.push_back(std::ldexp(1.0L + (static_cast<real>(q % 4) + 0.5L) / 4.0L, q / 4));
   }
   for (const real y : ys) {
     const quad exact = ref_scaled_e1(static_cast<quad>(y));
-    route& r = y <= 2.0L ? series : fraction;
+    route& r = y <= 2.0L ? series : (y < 0x1p16L ? pieces : asymptotic);
     r.long_double.see(qor::detail::special::scaled_e1(y), exact, y);
     r.in_double.see(qor::detail::special::scaled_e1(static_cast<double>(y)), exact, y);
   }
@@ -177,7 +184,7 @@ TEST(SpecialFunctions, ScaledE1AndKOnBothSidesOfSix) {
 // shares of the sum; and the slope of the sum in b.  eps on both sides of
 // every binade edge from 2^-60 to 1/2, which sets the polynomials' degree
 // at 16, and log 2; b at 16, where the polynomials serve, and beyond, where
-// the recurrence runs.
+// the recurrence runs (with its slope, and the correction alone).
 TEST(SpecialFunctions, EulerMaclaurinTermsAcrossTheBinadesOfEps) {
   worst_relative at_sixteen{"euler_maclaurin_sixteen", -64.0};
   worst_relative at_sixteen_slope{"euler_maclaurin_sixteen_slope", -62.0};
@@ -185,13 +192,14 @@ TEST(SpecialFunctions, EulerMaclaurinTermsAcrossTheBinadesOfEps) {
   worst_relative recurrence{"euler_maclaurin", -56.0};
   worst_relative recurrence_slope{"euler_maclaurin_slope", -52.5};
   worst_relative recurrence_double{"euler_maclaurin_double", -54.0};
+  worst_relative correction_alone{"euler_maclaurin_correction", -56.0};
   std::vector<real> epss = {0xb.17217f7d1cf79acp-4L};
   for (int e = -60; e <= -1; ++e) {
     epss.push_back(std::ldexp(1.0L, e));
     epss.push_back(std::ldexp(1.0L, e) * (1.0L - 0x1p-60L));
   }
   for (const real eps : epss) {
-    for (const real b : {16.0L, 16.5L, 17.0L, 100.0L, 1e6L}) {
+    for (const real b : {16.0L, 16.5L, 17.0L, 100.0L, 1e6L, 4294967296.0L}) {
       const phi_and_derivative r = ref_phi(static_cast<quad>(b), static_cast<quad>(eps));
       const quad integral = ref_scaled_e1(static_cast<quad>(eps) * static_cast<quad>(b));
       const quad terms = r.phi - integral;  // the share of the sum, exact in quad
@@ -202,6 +210,7 @@ TEST(SpecialFunctions, EulerMaclaurinTermsAcrossTheBinadesOfEps) {
       };
       const auto em = qor::detail::special::reciprocal_terms(b, eps);
       share(recurrence, em.correction);
+      share(correction_alone, qor::detail::special::reciprocal_correction(b, eps));
       recurrence_slope.see(em.slope, slope, eps);
       share(recurrence_double,
             qor::detail::special::reciprocal_terms(static_cast<double>(b), static_cast<double>(eps))

@@ -33,6 +33,7 @@ using special::pi_squared_over_12;
 using special::quarter_binade;
 using special::real;
 using special::reciprocal;
+using special::reciprocal_correction;
 using special::reciprocal_terms;
 using special::reciprocal_terms_at_sixteen;
 using special::scaled_e1;

@@ -83,10 +83,37 @@ tail_value<T> scaled_tail(T a, T p, T eps) noexcept {
   return {phi, (-eps * head + dphi + power * em.slope) / phi};
 }
 
+// Phi(a) alone, as scaled_tail gives it but without the slope, whose
+// Euler-Maclaurin terms need a second recurrence: for the tails themselves.
+inline real scaled_sum(real a, real p, real eps) noexcept {
+  real phi = 0.0L;
+  real power = 1.0L;
+  if (p < 0.5L) {
+    for (int i = 0; i < 200; ++i) {
+      const real term = power / (a + static_cast<real>(i));
+      phi += term;
+      if (term < series_tolerance<real>() * phi) {
+        break;
+      }
+      power *= p;
+    }
+    return phi;
+  }
+  real b = a;
+  while (b < euler_maclaurin_start) {
+    phi += power / b;
+    power *= p;
+    b += 1.0L;
+  }
+  const real correction = b <= euler_maclaurin_start ? reciprocal_terms_at_sixteen(eps).correction
+                                                     : reciprocal_correction(b, eps);
+  return phi + power * (scaled_e1(eps * b) + correction);
+}
+
 // log T(k) = log(L P(X > k)), k >= 1, p valid, eps = -log p.
 inline real tail_sum_log(real k, real p, real eps) noexcept {
   const real a = k + 1.0L;
-  return -eps * a + log_positive(scaled_tail(a, p, eps).phi);
+  return -eps * a + log_positive(scaled_sum(a, p, eps));
 }
 
 // P(X > 1) = (L - p) / L = D / (p + D) with D = L - p, by its series below
@@ -99,7 +126,7 @@ inline real tail_beyond_one(real p) noexcept {
 // log P(X > k) = -eps a + log(Phi(a) / L), a = k + 1, all in long double.
 inline real log_tail_in_long_double(real a, real p) noexcept {
   const real eps = minus_log(p);
-  return -eps * a + std::log(scaled_tail(a, p, eps).phi / log_reciprocal_complement(p));
+  return -eps * a + std::log(scaled_sum(a, p, eps) / log_reciprocal_complement(p));
 }
 
 // Below 2^53 a double holds k + 1 exactly, and double pow and log1p, each
@@ -140,6 +167,33 @@ struct per_p {
     }
     return sum;
   }
+  // For p >= 1/2 and 2 <= k <= 15, the tail T(k) = sum_{j>k} p^j / j: T(15)
+  // = p^16 Phi(16) from Euler-Maclaurin at 16, then the terms from j = 15
+  // down to k + 1, each a product with 1 / j; no power of p is small enough
+  // there to underflow.
+  real tail_beyond_fifteen() const noexcept {
+    const real P = static_cast<real>(p);
+    real power = 1.0L;
+    for (int j = 1; j <= 16; ++j) {
+      power *= P;
+    }
+    const auto e = static_cast<real>(eps());
+    return power * (scaled_e1(euler_maclaurin_start * e) + reciprocal_terms_at_sixteen(e).correction);
+  }
+  real tail(int k) const noexcept {
+    const real P = static_cast<real>(p);
+    real powers[16]{};
+    real power = 1.0L;
+    for (int j = 1; j < 16; ++j) {
+      power *= P;
+      powers[j] = power;
+    }
+    real sum = tail_beyond_fifteen();
+    for (int j = 15; j > k; --j) {
+      sum += powers[j] * reciprocal.of[j];
+    }
+    return sum;
+  }
   // For p >= 1/2, Ein(16 eps) and the Euler-Maclaurin correction at 16
   // weighed by p^16 = e^(-16 eps), the terms at 16 of the head beyond 15.
   real ein_at_sixteen() const noexcept { return ein(euler_maclaurin_start * static_cast<real>(eps())); }
@@ -174,6 +228,17 @@ class constants {
     if (of_p >= 0.5) {
       ein_at_sixteen_ = at.ein_at_sixteen();
       correction_at_sixteen_ = at.correction_at_sixteen();
+      // The tails of per_p::tail, one sum carried down from T(15).
+      real powers[16]{};
+      real power_down = 1.0L;
+      for (int j = 1; j < 16; ++j) {
+        power_down *= P;
+        powers[j] = power_down;
+      }
+      tails_[15] = at.tail_beyond_fifteen();
+      for (int j = 15; j > 1; --j) {
+        tails_[j - 1] = tails_[j] + powers[j] * reciprocal.of[j];
+      }
     }
   }
 
@@ -185,6 +250,7 @@ class constants {
   real p_over_L() const noexcept { return p_over_L_; }
   real beyond_one() const noexcept { return beyond_one_; }
   real head(int k) const noexcept { return heads_[k]; }
+  real tail(int k) const noexcept { return tails_[k]; }
   real ein_at_sixteen() const noexcept { return ein_at_sixteen_; }
   real correction_at_sixteen() const noexcept { return correction_at_sixteen_; }
 
@@ -196,6 +262,7 @@ class constants {
   real p_over_L_ = 0.0L;
   real beyond_one_ = 0.0L;
   real heads_[16]{};
+  real tails_[16]{};
   real ein_at_sixteen_ = 0.0L;
   real correction_at_sixteen_ = 0.0L;
 };
@@ -212,11 +279,14 @@ real sf_at(real k, const C& c) noexcept {
   if (k >= exact_in_double) {
     return std::exp(log_tail_in_long_double(a, static_cast<real>(p)));
   }
+  if (p >= 0.5 && k < 16.0L) {
+    return c.tail(static_cast<int>(k)) / static_cast<real>(c.L());
+  }
   const double eps = p >= 0.5 ? c.eps() : 0.0;  // only Euler-Maclaurin needs eps
   // p^a / L as p^k (p / L): p / L is near 1 and p^k underflows only where
   // P(X > k) does.
   const auto power = static_cast<real>(std::pow(p, static_cast<double>(k)));
-  return power * c.p_over_L() * scaled_tail(a, static_cast<real>(p), static_cast<real>(eps)).phi;
+  return power * c.p_over_L() * scaled_sum(a, static_cast<real>(p), static_cast<real>(eps));
 }
 inline real sf(real k, double p) noexcept { return sf_at(k, per_p{p}); }
 
@@ -252,8 +322,8 @@ real cdf_at(real k, const C& c) noexcept {
   real head = c.head(15);
   const real b = euler_maclaurin_start;
   const real from_b = c.correction_at_sixteen();
-  const real from_a = reciprocal_terms(a, static_cast<real>(eps)).correction *
-                      static_cast<real>(std::exp(-static_cast<double>(y)));
+  const real from_a =
+      reciprocal_correction(a, static_cast<real>(eps)) * static_cast<real>(std::exp(-static_cast<double>(y)));
   head +=
       static_cast<real>(std::log(static_cast<double>(a / b))) + c.ein_at_sixteen() - ein(y) + from_b - from_a;
   return head / L;
@@ -305,11 +375,14 @@ real logsf_at(real k, const C& c) noexcept {
       }
     }
   }
-  // log q = log(hi) + (q - hi) / hi to 2^-100, hi = q rounded to double.
-  const real q = scaled_tail(a, P, static_cast<real>(eps)).phi / c.L_reduced();
+  // log q = log(hi) + (q - hi) / hi to 2^-100, hi = q rounded to double;
+  // below k = 16 (p >= 1/2) q = T(k) / L, above Phi / L and the power apart.
+  const bool below_sixteen = p >= 0.5 && k < 16.0L;
+  const real q = (below_sixteen ? c.tail(static_cast<int>(k)) : scaled_sum(a, P, static_cast<real>(eps))) /
+                 c.L_reduced();
   const auto hi = static_cast<double>(q);
-  const real estimate = -static_cast<real>(eps) * a + static_cast<real>(std::log(hi)) +
-                        (q - static_cast<real>(hi)) / static_cast<real>(hi);
+  const real estimate = (below_sixteen ? 0.0L : -static_cast<real>(eps) * a) +
+                        static_cast<real>(std::log(hi)) + (q - static_cast<real>(hi)) / static_cast<real>(hi);
   return estimate <= -0.5L ? estimate : std::log1p(-cdf_at(k, c));
 }
 inline real logsf(real k, double p) noexcept { return logsf_at(k, per_p{p}); }

@@ -84,6 +84,41 @@ euler_maclaurin_terms<T> reciprocal_terms(T b, T eps) noexcept {
   return {c0 / T(2) + static_cast<T>(correction), static_cast<T>(slope) - c0};
 }
 
+// The correction alone, for the sums that need no slope, with the
+// recurrence unrolled: with y = eps b,
+//   c_(2m-1) = -e_(2m-1)(y) / b^(2m),  e_n(y) = sum_(i<=n) y^i / i!,
+// and w_m = e_(2m-1)(y) / b^(2m) follows w_m = w_(m-1) / b^2 + s_m with
+// s_m = E_(2m-2) / b^2 + E_(2m-1) / b, E_i = eps^i / i!, so that
+//   correction = 1 / (2b) + sum_m B_2m / (2m) w_m.
+// Every w_m, s_m and E_i is positive, so the chain (one product and one
+// sum a step, against a difference and a product for each n above, half
+// as many steps) rounds each of its terms to a few 2^-53 of itself; the
+// terms after 1 / (2b) stay below 0.05 of Phi, as there, and stop where
+// one falls below the series' tolerance of Phi.
+template <class T = real>
+T reciprocal_correction(T b, T eps) noexcept {
+  const auto bd = static_cast<double>(b);
+  const auto epsd = static_cast<double>(eps);
+  const double inv_b = 1.0 / bd;
+  const double inv_b2 = inv_b * inv_b;
+  const auto negligible = static_cast<double>(series_tolerance<T>()) / (1.0 + epsd * bd);
+  double even = 1.0;  // E_(2m-2)
+  double odd = epsd;  // E_(2m-1)
+  double w = 0.0;
+  double correction = 0.0;
+  for (int m = 1; m <= 12; ++m) {
+    w = w * inv_b2 + (even * inv_b2 + odd * inv_b);
+    const double term = static_cast<double>(bernoulli_over_index[m - 1]) * w;
+    correction += term;
+    if (m >= 2 && std::fabs(term) < negligible) {
+      break;
+    }
+    even = odd * (epsd * static_cast<double>(reciprocal.of[2 * m]));
+    odd = even * (epsd * static_cast<double>(reciprocal.of[2 * m + 1]));
+  }
+  return T(1) / (T(2) * b) + static_cast<T>(correction);
+}
+
 constexpr real euler_maclaurin_start = 16.0L;
 
 // At b = 16, where a sum taken directly over its first terms hands over,

@@ -13,13 +13,15 @@
 //   that it stays within 2^-62 of its value in long double (2^-51 in double).
 // - scaled_e1(y): for y <= 2 the series, e^y (Ein(y) - gamma - log y), whose
 //   terms cancel to no less than 2^-6 of their size, with log y from the
-//   reduced logarithm; above, the continued fraction
-//   1 / (y + 1 - 1 / (y + 3 - 4 / (y + 5 - ...))) from a depth that reaches
-//   64 bits.  In long double the series is within 2^-52.5 of its value, the
-//   rounding of the double exp that scales it (the unscaled sum is within
-//   2^-58 absolutely), the fraction within 2^-62; in double 2^-48 and 2^-52
-//   (measured against quad precision on both sides of y = 2 and at every
-//   quarter binade below it).
+//   reduced logarithm; up to 2^16 a polynomial for each quarter binade of
+//   y, fitted in quad precision (scaled_e1_table.hpp, written by
+//   tests/generate_scaled_e1_table.cpp); beyond, five terms of the
+//   asymptotic series.  In long double the series is within 2^-52.5 of its
+//   value, the rounding of the double exp that scales it (the unscaled sum
+//   is within 2^-58 absolutely), the polynomials within 2^-60, the
+//   asymptotic series 2^-63; in double 2^-48 and 2^-52 (measured against
+//   quad precision on both sides of y = 2 and 2^16, at every quarter binade
+//   below 2 and at both edges of every piece above).
 // - scaled_e1_and_k(y): e^y E1(y) and e^y K(y) together; for y <= 6 both
 //   series in one pass, above the continued fraction of E_s carried with its
 //   derivative in s.  The series of K cancels to 2^-15 of its terms at y = 6,
@@ -43,12 +45,9 @@
 
 #include "qor/detail/special/common.hpp"
 #include "qor/detail/special/reduced_log.hpp"
+#include "qor/detail/special/scaled_e1_table.hpp"
 
 namespace qor::detail::special {
-
-// Depth of the continued fraction of E_s(y) for 64 bits, measured against
-// quad precision: 73 at y = 2, 39 at y = 4, 14 at y = 16.
-inline int fraction_depth(real y) noexcept { return 8 + static_cast<int>(150.0L / y); }
 
 // Ein(y) = E1(y) + gamma + log y = sum_{n>=1} (-1)^(n+1) y^n / (n n!), y <= 2.
 // The coefficients 1 / (n n!) are tabulated, and the sum is split into its
@@ -140,10 +139,62 @@ T exp_carried(T y) noexcept {
   }
 }
 
+// e^y E1(y) for 2 < y < 2^16 from the polynomials of scaled_e1_table.hpp,
+// one for each quarter binade of y, in t = (y - centre) / half-width in
+// [-1, 1]: c_0 + t (c_1 + t (c_2 + t R(t))) with c_0 .. c_2 in T and R(t),
+// at most 0.15% of the sum, in double, its odd and even powers in two
+// Horner chains.  R's roundings, a few 2^-53 of it, cost 2^-61 of the sum,
+// the rest 2^-63 in long double and the cut series 2^-66 (measured against
+// quad precision at both edges and the middle of every piece).  A fifth
+// of the time of the continued fraction, whose every step divides.
+struct scaled_e1_double_table {
+  double coefficient[scaled_e1_pieces][scaled_e1_most_terms]{};
+  constexpr scaled_e1_double_table() {
+    for (int q = 0; q < scaled_e1_pieces; ++q) {
+      for (int j = 0; j < scaled_e1_table[q].terms; ++j) {
+        coefficient[q][j] = static_cast<double>(scaled_e1_table[q].coefficient[j]);
+      }
+    }
+  }
+};
+inline constexpr scaled_e1_double_table scaled_e1_in_double{};
+
+template <class T>
+T scaled_e1_by_pieces(T y) noexcept {
+  int q = quarter_binade(static_cast<double>(y)) - 4 * scaled_e1_first_binade;
+  q = q < 0 ? 0 : (q > scaled_e1_pieces - 1 ? scaled_e1_pieces - 1 : q);
+  const scaled_e1_piece& piece = scaled_e1_table[q];
+  const double* d = scaled_e1_in_double.coefficient[q] + 3;  // R(t) = sum_i d_i t^i
+  const T t = (y - static_cast<T>(piece.centre)) * static_cast<T>(piece.inverse_half_width);
+  const auto td = static_cast<double>(t);
+  const double z = td * td;
+  // R = E(z) + t O(z), E of the even i, O of the odd, from the top down.
+  int top = piece.terms - 4;
+  double odd = 0.0;
+  if (top % 2 != 0) {
+    odd = d[top];
+    --top;
+  }
+  double even = d[top];
+  for (int m = top; m >= 2; m -= 2) {
+    even = even * z + d[m - 2];
+    odd = odd * z + d[m - 1];
+  }
+  const double r = even + td * odd;
+  return static_cast<T>(piece.coefficient[0]) +
+         t * (static_cast<T>(piece.coefficient[1]) +
+              t * (static_cast<T>(piece.coefficient[2]) + t * static_cast<T>(r)));
+}
+
+// Beyond y = 2^16 the asymptotic series of e^y E1(y),
+// (1 / y) (1 - 1! / y + 2! / y^2 - 3! / y^3 + 4! / y^4), whose next term
+// is below 120 2^-80 = 2^-73 of it.
+constexpr double scaled_e1_asymptotic_from = 0x1p16;
+
 // e^y E1(y), y > 0.  For y <= 2 the series -gamma - log y + Ein(y), whose
 // terms cancel to no less than 2^-6 of their size (at y = 4 it would be
-// 2^-10, too many of the 11 spare bits); above, the continued fraction
-// 1 / (y + 1 - 1 / (y + 3 - 4 / (y + 5 - ...))) from its tail up.
+// 2^-10, too many of the 11 spare bits); up to 2^16 the polynomials of its
+// quarter binades; beyond, the asymptotic series.
 template <class T = real>
 T scaled_e1(T y) noexcept {
   if (y <= T(2)) {
@@ -155,13 +206,11 @@ T scaled_e1(T y) noexcept {
     }
     return exp_carried(y) * (ein(y) - static_cast<T>(euler_gamma) - log_y);
   }
-  const int depth = fraction_depth(static_cast<real>(y));
-  T t = y + static_cast<T>(2 * depth + 1);
-  for (int n = depth; n >= 1; --n) {
-    const auto nn = static_cast<T>(n);
-    t = y + static_cast<T>(2 * n - 1) - nn * nn / t;
+  if (y < static_cast<T>(scaled_e1_asymptotic_from)) {
+    return scaled_e1_by_pieces(y);
   }
-  return T(1) / t;
+  const T r = T(1) / y;
+  return r * (T(1) - r * (T(1) - T(2) * r * (T(1) - T(3) * r * (T(1) - T(4) * r))));
 }
 
 // e^y E1(y) and e^y K(y), K(y) = int_1^inf e^(-y u) log(u) / u du = -dE_s(y)/ds
