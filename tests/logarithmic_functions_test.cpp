@@ -205,6 +205,7 @@ TEST(LogarithmicFunctions, WorstCasesFoundByTheHunt) {
       {"logsf", 56, 0x1.ffa7fb9a9ce12p-1},
       {"logsf", 512589, 0x1.ffffffffffffbp-1},
       {"logsf", 1352552, 0x1.ffffffffffffbp-1},
+      {"logsf", 266611, 0x1.fffffffffffe8p-1},
       {"cdf", 1330475381852870, 0x1.ffffffffffffep-1},
       {"cdf", 4503324734784376, 0x1.ffffffffffffep-1},
       {"cdf", 4221094864527446, 0x1.ffffffffffffep-1},

@@ -60,7 +60,7 @@ const char* const doc_sf =
 const char* const doc_logsf =
     "log P(X > k)\n\n"
     "Finite where P(X > k) underflows; 0 below the support.\n" QOR_DOC_K
-    "Accuracy: bound 4 ulps, worst measured 2.29.\n\n"
+    "Accuracy: bound 4 ulps, worst measured 2.31.\n\n"
     ">>> from qor import logarithmic\n"
     ">>> float(logarithmic.logsf(10000, 0.5))\n"
     "-6940.3158330108645\n";
