@@ -201,6 +201,12 @@ expect_run(fit_alpha 1 "not consistent with P\\(k\\) at level 1: " "^$" fit ${WO
 file(WRITE ${WORK_DIR}/species.txt "Poa_annua 12 x\nFestuca_rubra 1\n\nCarex_flacca 0\nBromus_erectus 3\n")
 expect_run(fit_column 0 "^n = 3 observations \\(species\\), sum of values = 16 \\(individuals\\), mean 5\\.333333333333333\nskipped 1 zero \\(--skip-zeros\\)\n"
            "^$" fit ${WORK_DIR}/species.txt --column 2 --skip-zeros)
+# A header or a comment on the first line: the message says how to drop it.
+file(WRITE ${WORK_DIR}/header.txt "species abundance\nPoa_annua 12\nBellis 1\n")
+expect_rejected(fit_header "line 1: 'abundance' is not a whole number.*drop a header or comment line, e\\.g\\. with tail -n \\+2"
+                fit ${WORK_DIR}/header.txt --column 2)
+file(WRITE ${WORK_DIR}/comment.txt "# site A\n1\n2\n")
+expect_rejected(fit_comment "line 1: '#' is not a positive whole number.*tail -n \\+2" fit ${WORK_DIR}/comment.txt)
 expect_rejected(fit_column_zero "line 4: '0' is not a value of the distribution.*--skip-zeros" fit ${WORK_DIR}/species.txt --column 2)
 file(WRITE ${WORK_DIR}/column_short.txt "Poa_annua 12\nFestuca_rubra\n")
 expect_rejected(fit_column_missing "line 2: no field 2 \\(--column 2\\): the line has 1 field" fit ${WORK_DIR}/column_short.txt --column 2)

@@ -45,7 +45,7 @@ def _as_whole(data, what, least):
                 i = j if a.ndim <= 1 else tuple(int(t) for t in _np.unravel_index(j, a.shape))
                 raise ValueError(f"{what} at position {i} is {x!r}, not a whole number >= {least} below 2**64")
         return _np.array([int(x) for x in flat], dtype=_np.uint64)
-    raise ValueError(f"{what} must be integers, not {a.dtype}")
+    raise ValueError(f"{what}s must be integers, not an array of dtype {a.dtype.str!r}")
 
 
 class Statistics:

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cinttypes>
 #include <cmath>
@@ -190,7 +191,13 @@ struct fit_command {
 
   [[noreturn]] static void bad_input(std::uint64_t line, const std::string& token, bool truncated,
                                      const std::string& expected) {
-    fail(at(line) + "'" + shown(token, truncated) + "' is not " + expected);
+    // A word on the first line is most often a table's header, or a
+    // comment: say how to drop it.
+    const bool word =
+        !token.empty() && (std::isalpha(static_cast<unsigned char>(token[0])) != 0 || token[0] == '#');
+    fail(at(line) + "'" + shown(token, truncated) + "' is not " + expected +
+         (line == 1 && word ? "; fit reads numbers only: drop a header or comment line, e.g. with tail -n +2"
+                            : ""));
   }
 
   // A value, or a count: digits up to 2^64 - 1, never capped.
