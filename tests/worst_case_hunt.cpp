@@ -281,13 +281,14 @@ int main(int argc, char** argv) {
   }
 
   // Functions of k and p: for each p the boundaries in k (2, 16, 2^32, 2^53)
-  // and the k where y = eps (k + 1) crosses 1 (the cdf's head) and 2 (E1's
+  // and the k where y = eps (k + 1) crosses 1/64 (logsf from Phi near 0), 1
+  // (the cdf's head) and 2 (E1's
   // series), where P(X > k) crosses the levels at which logsf changes its
   // way (3/8, 1/e, e^-1/2, 0.6) and logcdf its (1/2), and random k.
   for (const double p : ps) {
     const double eps = -std::log(p);
     std::vector<std::uint64_t> ks = {1, 2, 3, 15, 16, 17, 1000, 4294967295U, std::uint64_t{1} << 53};
-    for (const double y : {1.0, 2.0, 4.0, 6.0}) {
+    for (const double y : {0x1p-6, 1.0, 2.0, 4.0, 6.0}) {
       const double k = y / eps - 1.0;
       if (k >= 1.0 && k < static_cast<double>(k_max)) {
         ks.push_back(static_cast<std::uint64_t>(k));

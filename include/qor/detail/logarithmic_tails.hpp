@@ -134,6 +134,23 @@ inline real log_tail_in_long_double(real a, real p) noexcept {
 // within 1e-13 of 1) long double does.
 constexpr real exact_in_double = 0x1p53L;
 
+// eps = -log p to 2^-63 for 1 - p = d < 2^-10 (any p, to a few ulps of
+// double, elsewhere): d + d^2 (1/2 + d / 3 + ... + d^5 / 7), the bracket in double.
+inline real minus_log_near_one(double p) noexcept {
+  const double d = 1.0 - p;
+  if (!(d < 0x1p-10)) {
+    return static_cast<real>(minus_log(p));
+  }
+  const double bracket = 0.5 + d * (1.0 / 3.0 + d * (0.25 + d * (0.2 + d * (1.0 / 6.0 + d * (1.0 / 7.0)))));
+  return static_cast<real>(d) + static_cast<real>(d * d) * static_cast<real>(bracket);
+}
+
+// Below y = 1/64 (and so 1 - p < 2^-10, for k >= 16) the exponential that
+// scales E1 comes from expm1 and Phi is within 2^-58 of its value: log P(X > k)
+// from Phi / L, eps in long double, stays within an ulp and a little more
+// even where it is near 0, and needs no head.
+constexpr double near_zero_y = 0x1p-6;
+
 // What the functions of k share for one p, as the tails, logcdf, the
 // quantiles and the accurate probability function take it: per_p computes
 // each value where it is asked for, as a single call needs; constants (below)
@@ -145,6 +162,10 @@ struct per_p {
   // eps = -log p and L = -log(1 - p) in double.
   double eps() const noexcept { return minus_log(p); }
   double L() const noexcept { return log_reciprocal_complement(p); }
+  // For 1 - p = d < 2^-10, eps = -log(1 - d) = d + d^2 (1/2 + d/3 + ... + d^5 / 7)
+  // in long double, the bracket in double: its rounding, 2^-53 of d^2 / 2, is
+  // below 2^-63 of eps, and the series cut at d^8 / 8 below 2^-73.
+  real eps_near_one() const noexcept { return minus_log_near_one(p); }
   // For p >= 1/2, L = -log(1 - p) with 1 - p exact, from the reduced
   // logarithm to 2^-58; else L.
   real L_reduced() const noexcept {
@@ -212,6 +233,7 @@ class constants {
   explicit constants(double of_p) noexcept
       : p(of_p),
         eps_(per_p{of_p}.eps()),
+        eps_near_one_(per_p{of_p}.eps_near_one()),
         L_(per_p{of_p}.L()),
         L_reduced_(per_p{of_p}.L_reduced()),
         L_accurate_(per_p{of_p}.L_accurate()),
@@ -244,6 +266,7 @@ class constants {
 
   double p = 0.5;
   double eps() const noexcept { return eps_; }
+  real eps_near_one() const noexcept { return eps_near_one_; }
   double L() const noexcept { return L_; }
   real L_reduced() const noexcept { return L_reduced_; }
   real L_accurate() const noexcept { return L_accurate_; }
@@ -256,6 +279,7 @@ class constants {
 
  private:
   double eps_ = 0.0;
+  real eps_near_one_ = 0.0L;
   double L_ = 0.0;
   real L_reduced_ = 0.0L;
   real L_accurate_ = 0.0L;
@@ -364,11 +388,18 @@ real logsf_at(real k, const C& c) noexcept {
     return log_tail_in_long_double(a, P);
   }
   const double eps = c.eps();
-  const double L = c.L();
   if (p >= 0.5) {
     const double y = eps * static_cast<double>(a);
+    if (k >= 16.0L && y < near_zero_y) {
+      // Phi and L in long double, eps too (eps_near_one), and log(Phi / L)
+      // from the double logarithm, whose argument is within y of the result's.
+      const real q = scaled_sum(a, P, c.eps_near_one()) / c.L_reduced();
+      const auto hi = static_cast<double>(q);
+      return -c.eps_near_one() * a + static_cast<real>(std::log(hi)) +
+             (q - static_cast<real>(hi)) / static_cast<real>(hi);
+    }
     if (k < 16.0L ||
-        (y <= 1.0 && -static_cast<double>(euler_gamma) - std::log(y) + y * (1.0 - 0.25 * y) > 0.6 * L)) {
+        (y <= 1.0 && -static_cast<double>(euler_gamma) - std::log(y) + y * (1.0 - 0.25 * y) > 0.6 * c.L())) {
       const real head = cdf_at(k, c);
       if (head < one_minus_root_e) {
         return std::log1p(-head);
