@@ -1,5 +1,5 @@
 // Writes include/qor/detail/special/scaled_e1_table.hpp: polynomials for
-// e^y E1(y) on the quarter binades of y from 2 to 2^16, computed in quad
+// e^y E1(y) on the quarter binades of y from 1/4 to 2^16, computed in quad
 // precision (__float128).
 //
 // On the piece [2^e (1 + m / 4), 2^e (1 + (m + 1) / 4)] with centre c and
@@ -15,7 +15,7 @@
 //
 // The reference is the continued fraction
 //   e^y E1(y) = 1 / (y + 1 - 1 / (y + 3 - 4 / (y + 5 - ...)))
-// in quad from depth 80 + 4000 / y, which at y = 2 reaches 2^-120 (its
+// in quad from depth 80 + 4000 / y, which at y = 1/4 reaches 2^-360 (its
 // error falls like exp(-4 sqrt(n y))).
 //
 // Run: generate_scaled_e1_table > include/qor/detail/special/scaled_e1_table.hpp
@@ -41,8 +41,8 @@ quad reference(quad y) {
 }
 
 constexpr std::size_t nodes = 48;
-constexpr int first_binade = 1;  // y from 2
-constexpr int last_binade = 15;  // to 2^16
+constexpr int first_binade = -2;  // y from 1/4
+constexpr int last_binade = 15;   // to 2^16
 constexpr int pieces = 4 * (last_binade - first_binade + 1);
 const quad pi_q = acosq(-1);
 
@@ -133,13 +133,13 @@ int main() {
     }
   }
   std::printf(
-      "// e^y E1(y) on the quarter binades of y from 2 to 2^16: written by\n"
+      "// e^y E1(y) on the quarter binades of y from 1/4 to 2^16: written by\n"
       "// tests/generate_scaled_e1_table.cpp, which says how; not to be edited by hand.\n"
       "#ifndef QOR_DETAIL_SPECIAL_SCALED_E1_TABLE_HPP\n"
       "#define QOR_DETAIL_SPECIAL_SCALED_E1_TABLE_HPP\n\n"
       "#include \"qor/detail/special/common.hpp\"\n\n"
       "namespace qor::detail::special {\n\n"
-      "// Piece 4 (e - %d) + m covers [2^e (1 + m / 4), 2^e (1 + (m + 1) / 4)]:\n"
+      "// Piece 4 (e %c %d) + m covers [2^e (1 + m / 4), 2^e (1 + (m + 1) / 4)]:\n"
       "// e^y E1(y) = sum_j coefficient[j] t^j, t = (y - centre) inverse_half_width,\n"
       "// inverse_half_width = 2^(3 - e), j < terms.\n"
       "constexpr int scaled_e1_first_binade = %d;\n"
@@ -153,7 +153,8 @@ int main() {
       "};\n"
       "// clang-format off\n"
       "inline constexpr scaled_e1_piece scaled_e1_table[scaled_e1_pieces] = {\n",
-      first_binade, first_binade, pieces, most);
+      first_binade < 0 ? '+' : '-', first_binade < 0 ? -first_binade : first_binade, first_binade, pieces,
+      most);
   for (const piece& p : all) {
     std::printf("    // worst relative error on the piece, long double Horner: %.2f 2^-64\n", p.worst);
     std::printf("    {%LaL, %LaL, %d, {", static_cast<long double>(p.centre),

@@ -129,12 +129,12 @@ TEST(SpecialFunctions, EinAcrossItsQuarterBinades) {
   long_double.see(qor::detail::special::ein(two), ref_ein(2), two);
 }
 
-// e^y E1(y): the series up to y = 2, within the double exp's rounding of
-// e^y that scales it; the polynomials of the quarter binades from 2 to
+// e^y E1(y): the series up to y = 1/4, within the double exp's rounding of
+// e^y that scales it; the polynomials of the quarter binades from 1/4 to
 // 2^16, to 2^-60, at both edges of every piece (where the piece changes and
 // t = (y - centre) / half-width reaches +-1); the asymptotic series beyond
-// 2^16, to 2^-63.  Both sides of 2 and of 2^16, the quarter binades below 2,
-// and far out.
+// 2^16, to 2^-63.  Both sides of 1/4 and of 2^16, the quarter binades below
+// 1/4, and far out.
 TEST(SpecialFunctions, ScaledE1OnBothSidesOfItsRoutes) {
   struct route {
     worst_relative long_double;
@@ -144,16 +144,18 @@ TEST(SpecialFunctions, ScaledE1OnBothSidesOfItsRoutes) {
   route pieces{{"e1_pieces", -60.0}, {"e1_pieces_double", -52.0}};
   route asymptotic{{"e1_asymptotic", -63.0}, {"e1_asymptotic_double", -52.0}};
   std::vector<real> ys = quarter_binade_edges(-60, 17);
-  for (const real y :
-       {2.0L + 0x1p-62L, 2.5L, 3.9L, 16.0L, 100.0L, 700.0L, 0x1p16L - 0x1p-48L, 1e6L, 1e12L, 0x1p52L}) {
+  for (const real y : {0.25L - 0x1p-66L, 0.25L + 0x1p-66L, 1.0L, 2.0L + 0x1p-62L, 2.5L, 3.9L, 16.0L, 100.0L,
+                       700.0L, 0x1p16L - 0x1p-48L, 1e6L, 1e12L, 0x1p52L}) {
     ys.push_back(y);
   }
-  for (int q = 8; q < 4 * 16; ++q) {  // the middle of every piece
-    ys.push_back(std::ldexp(1.0L + (static_cast<real>(q % 4) + 0.5L) / 4.0L, q / 4));
+  for (int e = -2; e < 16; ++e) {  // the middle of every piece
+    for (int m = 0; m < 4; ++m) {
+      ys.push_back(std::ldexp(1.0L + (static_cast<real>(m) + 0.5L) / 4.0L, e));
+    }
   }
   for (const real y : ys) {
     const quad exact = ref_scaled_e1(static_cast<quad>(y));
-    route& r = y <= 2.0L ? series : (y < 0x1p16L ? pieces : asymptotic);
+    route& r = y <= 0.25L ? series : (y < 0x1p16L ? pieces : asymptotic);
     r.long_double.see(qor::detail::special::scaled_e1(y), exact, y);
     r.in_double.see(qor::detail::special::scaled_e1(static_cast<double>(y)), exact, y);
   }

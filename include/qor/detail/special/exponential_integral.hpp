@@ -11,7 +11,7 @@
 //   from the quarter binade of y, as odd and even powers in two Horner chains.
 //   The sum of its terms' magnitudes is less than three times its value, so
 //   that it stays within 2^-62 of its value in long double (2^-51 in double).
-// - scaled_e1(y): for y <= 2 the series, e^y (Ein(y) - gamma - log y), whose
+// - scaled_e1(y): for y <= 1/4 the series, e^y (Ein(y) - gamma - log y), whose
 //   terms cancel to no less than 2^-6 of their size, with log y from the
 //   reduced logarithm; up to 2^16 a polynomial for each quarter binade of
 //   y, fitted in quad precision (scaled_e1_table.hpp, written by
@@ -20,8 +20,8 @@
 //   value, the rounding of the double exp that scales it (the unscaled sum
 //   is within 2^-58 absolutely), the polynomials within 2^-60, the
 //   asymptotic series 2^-63; in double 2^-48 and 2^-52 (measured against
-//   quad precision on both sides of y = 2 and 2^16, at every quarter binade
-//   below 2 and at both edges of every piece above).
+//   quad precision on both sides of y = 1/4 and 2^16, at every quarter binade
+//   below 1/4 and at both edges of every piece above).
 // - scaled_e1_and_k(y): e^y E1(y) and e^y K(y) together; for y <= 6 both
 //   series in one pass, above the continued fraction of E_s carried with its
 //   derivative in s.  The series of K cancels to 2^-15 of its terms at y = 6,
@@ -139,7 +139,7 @@ T exp_carried(T y) noexcept {
   }
 }
 
-// e^y E1(y) for 2 < y < 2^16 from the polynomials of scaled_e1_table.hpp,
+// e^y E1(y) for 1/4 < y < 2^16 from the polynomials of scaled_e1_table.hpp,
 // one for each quarter binade of y, in t = (y - centre) / half-width in
 // [-1, 1]: c_0 + t (c_1 + t (c_2 + t R(t))) with c_0 .. c_2 in T and R(t),
 // at most 0.15% of the sum, in double, its odd and even powers in two
@@ -191,13 +191,14 @@ T scaled_e1_by_pieces(T y) noexcept {
 // is below 120 2^-80 = 2^-73 of it.
 constexpr double scaled_e1_asymptotic_from = 0x1p16;
 
-// e^y E1(y), y > 0.  For y <= 2 the series -gamma - log y + Ein(y), whose
+// e^y E1(y), y > 0.  For y <= 1/4 the series -gamma - log y + Ein(y), whose
 // terms cancel to no less than 2^-6 of their size (at y = 4 it would be
 // 2^-10, too many of the 11 spare bits); up to 2^16 the polynomials of its
-// quarter binades; beyond, the asymptotic series.
+// quarter binades, which above 1/4 cost less than the series' logarithm and
+// exponential; beyond, the asymptotic series.
 template <class T = real>
 T scaled_e1(T y) noexcept {
-  if (y <= T(2)) {
+  if (y <= T(0.25)) {
     T log_y;
     if constexpr (std::is_same_v<T, real>) {
       log_y = log_reduced(y);

@@ -1,4 +1,4 @@
-// e^y E1(y) on the quarter binades of y from 2 to 2^16: written by
+// e^y E1(y) on the quarter binades of y from 1/4 to 2^16: written by
 // tests/generate_scaled_e1_table.cpp, which says how; not to be edited by hand.
 #ifndef QOR_DETAIL_SPECIAL_SCALED_E1_TABLE_HPP
 #define QOR_DETAIL_SPECIAL_SCALED_E1_TABLE_HPP
@@ -7,11 +7,11 @@
 
 namespace qor::detail::special {
 
-// Piece 4 (e - 1) + m covers [2^e (1 + m / 4), 2^e (1 + (m + 1) / 4)]:
+// Piece 4 (e + 2) + m covers [2^e (1 + m / 4), 2^e (1 + (m + 1) / 4)]:
 // e^y E1(y) = sum_j coefficient[j] t^j, t = (y - centre) inverse_half_width,
 // inverse_half_width = 2^(3 - e), j < terms.
-constexpr int scaled_e1_first_binade = 1;
-constexpr int scaled_e1_pieces = 60;
+constexpr int scaled_e1_first_binade = -2;
+constexpr int scaled_e1_pieces = 72;
 constexpr int scaled_e1_most_terms = 17;
 struct scaled_e1_piece {
   real centre;
@@ -21,6 +21,30 @@ struct scaled_e1_piece {
 };
 // clang-format off
 inline constexpr scaled_e1_piece scaled_e1_table[scaled_e1_pieces] = {
+    // worst relative error on the piece, long double Horner: 0.98 2^-64
+    {0x9p-5L, 0x8p+2L, 16, {0xa.1c339b79fc6200dp-3L, -0x9.2ac9c07be55d388p-7L, 0xa.59a60e4c7b98f87p-11L, -0xd.420f93729bebe93p-15L, 0x9.28fbdc73123a063p-18L, -0xd.4a48b6474ec9189p-22L, 0x9.f826ac368ae3288p-25L, -0xf.52b6b0604b76b21p-29L, 0xb.fe336503fa07315p-32L, -0x9.85694f698b36a4fp-35L, 0xf.4a77c425de9fc4ep-39L, -0xc.64bac6af8af034p-42L, 0xa.1d8c43238fe91p-45L, -0x8.50df811f0b67d2bp-48L, 0xe.6078a3b48d3dcp-52L, -0xb.fb80da8a9461555p-55L}},
+    // worst relative error on the piece, long double Horner: 1.12 2^-64
+    {0xbp-5L, 0x8p+2L, 15, {0x9.1a98481735a0dbdp-3L, -0xe.2b392c45e1a4f5fp-8L, 0xd.622720d52426a25p-12L, -0xe.2ea1a51930c88a4p-16L, 0x8.10e5fce6d09e784p-19L, -0x9.9c58d0db9f064e1p-23L, 0xb.d38021af4fffbcbp-27L, -0xe.e5eaa003c5f969ap-31L, 0x9.8d776f0bb0c6595p-34L, -0xc.6c0efd7dd5c5583p-38L, 0x8.2aeb2cd6598e36fp-41L, -0xa.d61f6bdf3d38ddfp-45L, 0xe.7dbb1deb70548f5p-49L, -0xa.060a6ae2af6fcp-52L, 0xd.9863b4d087acp-56L}},
+    // worst relative error on the piece, long double Horner: 1.86 2^-64
+    {0xdp-5L, 0x8p+2L, 14, {0x8.4f8dbefa220c4abp-3L, -0xb.61ad54b71907669p-8L, 0x9.45e0682b992c7b8p-12L, -0x8.65d3d234efd906ep-16L, 0x8.20f07f2c0c2bbbfp-20L, -0x8.396cd923a7ac0f6p-24L, 0x8.95635647cdcc2c2p-28L, -0x9.2a427a292ccfecbp-32L, 0x9.f5217f06a5d0184p-36L, -0xa.f79a538492893dbp-40L, 0xc.360f8f7e01e914p-44L, -0xd.b88f3a95b1d5777p-48L, 0xf.d13779d34c0f4abp-52L, -0x9.065576d4645c2abp-55L}},
+    // worst relative error on the piece, long double Horner: 0.84 2^-64
+    {0xfp-5L, 0x8p+2L, 13, {0xf.543dec0afbfe81cp-4L, -0x9.66f21b0b9311cdfp-8L, 0xd.80dd6b14f356082p-13L, -0xa.b1dfb2d97ab0bc1p-17L, 0x9.04faeb44872f4a1p-21L, -0xf.def1741d1a98419p-26L, 0xe.63696c508209fe7p-30L, -0xd.5625df888311616p-34L, 0xc.92b6fdfe1db6889p-38L, -0xc.0324ff67eec821bp-42L, 0xb.99ffcd468c473c9p-46L, -0xb.72370af63f2384bp-50L, 0xb.3fd63060a88fep-54L}},
+    // worst relative error on the piece, long double Horner: 1.23 2^-64
+    {0x9p-4L, 0x8p+1L, 16, {0xd.c5e818b17c52f22p-4L, -0xe.abdf03c04ac97fap-8L, 0x8.f960bd7b623de65p-11L, -0xb.fde056ab8fc61c9p-15L, 0x8.7d60cad4ca03c93p-18L, -0xc.821b56f50e93537p-22L, 0x9.7b12173a5dd47bfp-25L, -0xe.ae492712c7d3717p-29L, 0xb.8de4883385d370fp-32L, -0x9.365e0a9bb61bcf4p-35L, 0xe.d8804dc42f5e79ep-39L, -0xc.10f1e050e824653p-42L, 0x9.defa1af3a01806ap-45L, -0x8.2179d5c5e43447p-48L, 0xe.14f1cda0eddd2p-52L, -0xb.c0d7439b1cb6aabp-55L}},
+    // worst relative error on the piece, long double Horner: 1.09 2^-64
+    {0xbp-4L, 0x8p+1L, 15, {0xc.2e0489e8ffe29c5p-4L, -0xb.17ccea741763356p-8L, 0xb.610ef6ac90de452p-12L, -0xc.9ea32daddbda754p-16L, 0xe.bff76305505ee8dp-20L, -0x8.f13d79d890fa4dep-23L, 0xb.22fd4972dbdeed6p-27L, -0xe.26e1e1183a8c89bp-31L, 0x9.2238a5f8393b804p-34L, -0xb.f01d86433d73425p-38L, 0xf.c33a8f28e72e37cp-42L, -0xa.7dc39112e86aadfp-45L, 0xe.11805b9ef937995p-49L, -0x9.c13f5dab1bff0abp-52L, 0xd.41d114d366p-56L}},
+    // worst relative error on the piece, long double Horner: 1.21 2^-64
+    {0xdp-4L, 0x8p+1L, 14, {0xa.f30cdfd83b33645p-4L, -0x8.be2e33d8ffe04cfp-8L, 0xf.7e6946d9befc611p-13L, -0xe.b8cf5a2fd317636p-17L, 0xe.ad221c595f4cab4p-21L, -0xf.239c92d7d895cb9p-25L, 0x8.01df5c2426040f9p-28L, -0x8.a2608571d358abcp-32L, 0x9.737993ff7c32329p-36L, -0xa.786403c8087ce88p-40L, 0xb.b669c86f4c5fe85p-44L, -0xd.361158ad34333c5p-48L, 0xf.479ea813d68b52bp-52L, -0x8.bdd9a9f0adde555p-55L}},
+    // worst relative error on the piece, long double Horner: 0.93 2^-64
+    {0xfp-4L, 0x8p+1L, 14, {0x9.f6fdc13ae473482p-4L, -0xe.34269fac593b91ep-9L, 0xb.1a4328c4904127dp-13L, -0x9.3e98e1c61d55755p-17L, 0x8.0b90a92e2f1728cp-21L, -0xe.74e9c5ed0bce28p-26L, 0xd.4d2bea572cd0f13p-30L, -0xc.76cb9862eb13784p-34L, 0xb.d93fe6028291d5p-38L, -0xb.651c60555c9d3b5p-42L, 0xb.100fa6397c48418p-46L, -0xa.d3980f55d34a4e5p-50L, 0xa.d02a428555c78p-54L, -0xa.ba314db4e109555p-58L}},
+    // worst relative error on the piece, long double Horner: 1.20 2^-64
+    {0x9p-3L, 0x8p+0L, 16, {0x8.cd5a7e91494ec09p-4L, -0xa.d7121f4f347ef0ap-8L, 0xe.719edd87b5619a6p-12L, -0xa.2b20f6a7740f8dep-15L, 0xe.e4a93000bdff9dep-19L, -0xb.3a400f85ddb8ea5p-22L, 0x8.a6df068db2d6223p-25L, -0xd.9030963be918d9bp-29L, 0xa.c6c308155cc1081p-32L, -0x8.a82a66872edf5ffp-35L, 0xe.091a9805f8c23dcp-39L, -0xb.770c9df810d0c74p-42L, 0x9.6b2a299e610853cp-45L, -0xf.925e4c653f6058bp-49L, 0xd.876f7d3a07a5eabp-52L, -0xb.526a6b08afdf555p-55L}},
+    // worst relative error on the piece, long double Horner: 0.88 2^-64
+    {0xbp-3L, 0x8p+0L, 15, {0xf.4749a33becb2bd4p-5L, -0xf.fd0fa242552628fp-9L, 0x8.ee6d9ac571fccb7p-12L, -0xa.755f18b9157c74cp-16L, 0xc.acf0a2143c9664bp-20L, -0xf.c3b29376e1ddf1p-24L, 0x9.ffe9c52dd118b1p-27L, -0xc.e2c34594846f6b8p-31L, 0x8.684e5b534e48d53p-34L, -0xb.15a09318848e833p-38L, 0xe.bd509e7066a65f8p-42L, -0x9.de30a1c47db4c42p-45L, 0xd.4c467cb8967264bp-49L, -0x9.42e5d3804612cabp-52L, 0xc.a1c959c2cc76555p-56L}},
+    // worst relative error on the piece, long double Horner: 0.86 2^-64
+    {0xdp-3L, 0x8p+0L, 14, {0xd.8604e94d4bdc229p-5L, -0xc.566c54c7de6f1d6p-9L, 0xb.e62b25eae06d976p-13L, -0xb.f42b033127cd0f2p-17L, 0xc.6140714cbfbff63p-21L, -0xd.1f566b316c3c149p-25L, 0xe.29e6ad08feddb22p-29L, -0xf.8275cf32df95741p-33L, 0x8.9776e7296d91921p-36L, -0x9.9c738cebfbc63a2p-40L, 0xa.d661faa750a4fa2p-44L, -0xc.4e369334bff6c37p-48L, 0xe.5090af5ca62dcd5p-52L, -0x8.3a9467226513p-55L}},
+    // worst relative error on the piece, long double Horner: 0.74 2^-64
+    {0xfp-3L, 0x8p+0L, 14, {0xc.2584e89e5f5b7e1p-5L, -0x9.d71850e5636b26p-9L, 0x8.5d3e27b55973cbdp-13L, -0xe.bd0ba9c8239146cp-18L, 0xd.57e7ee5b5aefd9bp-22L, -0xc.5660770e2d98447p-26L, 0xb.9932b8fab846476p-30L, -0xb.0ce7f2b9958ea8cp-34L, 0xa.a4df5a3251cdd51p-38L, -0xa.589c8305d0bc278p-42L, 0xa.220ffb7ca41fc89p-46L, -0x9.fd67721be4ade03p-50L, 0xa.0a92521a37e39p-54L, -0xa.03d60217e0df555p-58L}},
     // worst relative error on the piece, long double Horner: 1.31 2^-64
     {0x9p-2L, 0x8p-1L, 16, {0xa.8dd4c3114419241p-5L, -0xe.ac3b2c9e7dd4535p-9L, 0xa.9c75d0386c0c354p-12L, -0xf.d1641608d0fa9abp-16L, 0xc.1187a0500fa3c5cp-19L, -0x9.60f87299309069cp-22L, 0xe.cb2dc5e17dd081p-26L, -0xb.cef58424366dc3p-29L, 0x9.850bba38afd1a64p-32L, -0xf.7a420a03406ebdp-36L, 0xc.abe23ee9632a1f8p-39L, -0xa.6fe5ff0ac209f34p-42L, 0x8.a28f57dcce849a8p-45L, -0xe.5d1cb230766242p-49L, 0xc.8d1759f3efe7aabp-52L, -0xa.8d73b425736p-55L}},
     // worst relative error on the piece, long double Horner: 1.60 2^-64
