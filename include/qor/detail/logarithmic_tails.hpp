@@ -371,6 +371,11 @@ inline real cdf(real k, double p) noexcept { return cdf_at(k, per_p{p}); }
 //   is off by one (k = 421388970, p = 1 - 82 2^-53), against an ulp and a
 //   half for the double route there.  Below k = 16 the head is cheap and
 //   decides; above, the first terms of E1(y) / L tell in advance.
+// - For p >= 1/2, k >= 16 and y < 1/64, whatever the result, from Phi / L with
+//   eps in long double: then the double eps, whose rounding moves log Phi by
+//   2^-53 / Phi, and the double exp that scales E1 above y = 2^-5 are what
+//   the head would have avoided, and neither is left; the double logarithm
+//   of Phi / L, whose magnitude is at most the result's, costs half an ulp.
 // - For 64-bit k and for p below 2^-1000, all in long double.
 constexpr real one_minus_root_e = 0xc.974d039069f6018p-5L;  // 1 - e^-1/2, where log P(X > k) = -1/2
 template <class C>
