@@ -203,6 +203,8 @@ TEST(LogarithmicFunctions, WorstCasesFoundByTheHunt) {
   const tail_case cases[] = {
       {"logsf", 421388970, 0x1.fffffffffffaep-1},
       {"sf", 24371390, 0x1.fffffd804a0bep-1},
+      {"sf", 217, 0x1.f80d607b057d4p-1},
+      {"logcdf", 46, 0x1.ff7ce93749ba5p-1},
       {"logsf", 56, 0x1.ffa7fb9a9ce12p-1},
       {"logsf", 512589, 0x1.ffffffffffffbp-1},
       {"logsf", 1352552, 0x1.ffffffffffffbp-1},
