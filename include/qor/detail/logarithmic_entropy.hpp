@@ -45,7 +45,6 @@ inline constexpr log_over_table log_over{};
 constexpr int entropy_series_terms = 48;  // 6^48 / 48! < 2^-70
 struct entropy_series_table {
   real coefficient[entropy_series_terms + 1]{};
-  int terms[67 * 4]{};  // quarter binades of y, 2^-64 <= y < 8
   constexpr entropy_series_table() {
     real factorial = 1.0L;
     for (int n = 1; n <= entropy_series_terms; ++n) {
@@ -53,29 +52,15 @@ struct entropy_series_table {
       const auto nn = static_cast<real>(n);
       coefficient[n] = (nn * log_of[16] - 1.0L) / (nn * nn * factorial);
     }
-    real binade_start = 0x1p-64L;
-    for (int i = 0; i < 67; ++i) {
-      if (i > 0) {
-        binade_start *= 2.0L;
-      }
-      for (int m = 0; m < 4; ++m) {
-        const real top = binade_start * (1.0L + static_cast<real>(m + 1) / 4.0L);
-        int n = 1;
-        real power = top;
-        while (n < entropy_series_terms && power * coefficient[n] >= tiny_relative) {
-          ++n;
-          power *= top;
-        }
-        terms[4 * i + m] = n;
-      }
-    }
   }
 };
 inline constexpr entropy_series_table entropy_series{};
+// Its terms in each quarter binade of y from 2^-64 to 8.
+inline constexpr special::quarter_binade_terms<67> entropy_series_terms_of{
+    entropy_series.coefficient, entropy_series_terms, tiny_relative};
 
 inline real entropy_tail_integral_series(real y) noexcept {
-  const int q = quarter_binade(static_cast<double>(y)) + 4 * 64;
-  const int n = entropy_series.terms[q < 0 ? 0 : (q > 67 * 4 - 1 ? 67 * 4 - 1 : q)];
+  const int n = entropy_series_terms_of.of(static_cast<double>(y));
   const real z = y * y;
   real even = 0.0L;
   real odd = 0.0L;

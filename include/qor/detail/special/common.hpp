@@ -15,6 +15,7 @@
 
 #include "qor/detail/requirements.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -136,6 +137,39 @@ inline int binade(double y) noexcept { return static_cast<int>((bits_of(y) >> 52
 inline int quarter_binade(double y) noexcept {
   return 4 * binade(y) + static_cast<int>((bits_of(y) >> 50) & 3U);
 }
+
+// How many terms of a series sum_{n>=1} c_n y^n serve y in each quarter
+// binade [2^e (1 + m / 4), 2^e (1 + (m + 1) / 4)), e = -64 .. -65 + binades,
+// m = 0 .. 3, at index 4 (e + 64) + m: the first n, at most `most`, whose
+// term at the quarter's top falls below `tolerance`.
+template <int binades>
+struct quarter_binade_terms {
+  int terms[static_cast<std::size_t>(binades) * 4]{};
+  constexpr quarter_binade_terms(const real* coefficient, int most, real tolerance) {
+    real binade_start = 0x1p-64L;
+    for (int i = 0; i < binades; ++i) {
+      if (i > 0) {
+        binade_start *= 2.0L;
+      }
+      for (int m = 0; m < 4; ++m) {
+        const real top = binade_start * (1.0L + static_cast<real>(m + 1) / 4.0L);
+        int n = 1;
+        real power = top;
+        while (n < most && power * coefficient[n] >= tolerance) {
+          ++n;
+          power *= top;
+        }
+        terms[4 * i + m] = n;
+      }
+    }
+  }
+  // The terms for y > 0, the quarters below 2^-64 and above the table's
+  // last taking its ends.
+  int of(double y) const noexcept {
+    const int q = quarter_binade(y) + 4 * 64;
+    return terms[q < 0 ? 0 : (q > binades * 4 - 1 ? binades * 4 - 1 : q)];
+  }
+};
 
 }  // namespace qor::detail::special
 

@@ -67,38 +67,14 @@ struct ein_table {
 };
 inline constexpr ein_table ein_coefficients{};
 
-// Terms needed for y in a quarter of a binade, [2^e (1 + m / 4), 2^e (1 + (m + 1) / 4)),
-// e = -64 .. 1 and m = 0 .. 3 at index 4 (e + 64) + m.
+// Terms needed for y in each quarter binade from 2^-64 to 4.
 template <class T>
-struct ein_degree_table {
-  int terms[66 * 4]{};
-  constexpr ein_degree_table() {
-    real binade_start = 0x1p-64L;
-    for (int i = 0; i < 66; ++i) {
-      if (i > 0) {
-        binade_start *= 2.0L;
-      }
-      for (int m = 0; m < 4; ++m) {
-        const real top = binade_start * (1.0L + static_cast<real>(m + 1) / 4.0L);
-        int n = 1;
-        real power = top;
-        while (n < ein_terms &&
-               power * ein_coefficients.coefficient[n] >= static_cast<real>(series_tolerance<T>())) {
-          ++n;
-          power *= top;
-        }
-        terms[4 * i + m] = n;
-      }
-    }
-  }
-};
-template <class T>
-inline constexpr ein_degree_table<T> ein_degrees{};
+inline constexpr quarter_binade_terms<66> ein_degrees{ein_coefficients.coefficient, ein_terms,
+                                                      static_cast<real>(series_tolerance<T>())};
 
 template <class T = real>
 T ein(T y) noexcept {
-  const int q = quarter_binade(static_cast<double>(y)) + 4 * 64;
-  const int n = ein_degrees<T>.terms[q < 0 ? 0 : (q > 66 * 4 - 1 ? 66 * 4 - 1 : q)];
+  const int n = ein_degrees<T>.of(static_cast<double>(y));
   const T z = y * y;
   // E(z) = sum c_(2i+1) z^i and O(z) = sum c_(2i+2) z^i over the n terms.
   T even = 0;
