@@ -99,14 +99,17 @@ real smallest_k_with_tail_log_at_most(double estimate, Tolerance tolerance_at, H
     }
     a -= step;
     const double spread = 2.0 * (rounding + tolerance) / std::fabs(tv.slope);
-    if (std::fabs(step) < 0.25 || (std::fabs(step) < spread && step * step < 0.0625 * a)) {
+    if (std::fabs(step) < 0.25 || (std::fabs(step) < spread && step * step < 0.0625 * a) ||
+        step * step < 0.015625 * a) {
       // log T is convex with |(log T)'' / (log T)'| <= 2 / a, so the new
       // iterate is within step^2 / a of the root; the arithmetic in double
       // adds its error, and the tails' error their share, both carried
       // through the slope (twice, for its change across the window).  A
-      // window wider than the step is placed from the long double tail,
-      // whose straight extrapolation from within sqrt(a) / 4 is off by
-      // less than a quarter.
+      // step within sqrt(a) / 8 leaves the iterate within 1/64 of the
+      // root, a window that seldom holds an integer, and saves the step
+      // that would only confirm it.  A window wider than the step is
+      // placed from the long double tail, whose straight extrapolation
+      // from within sqrt(a) / 4 is off by less than a quarter.
       width = step * step / a + spread;
       break;
     }
