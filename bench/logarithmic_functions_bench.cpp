@@ -88,6 +88,16 @@ double quantile_level(unsigned k, double p) {
   const double u = 0.5 * (above + below);
   return u < 1.0 ? u : 1.0 - 0x1p-53;
 }
+// Levels on the step at k: the tails at k themselves (1 - 2^-53 where the
+// cdf is 1, 10^-300 where the sf is below it).
+double quantile_level_on_step(unsigned k, double p) {
+  const double u = qor_ran_logarithmic_cdf(k, p);
+  return u < 1.0 ? u : 1.0 - 0x1p-53;
+}
+double upper_level_on_step(unsigned k, double p) {
+  const double s = qor_ran_logarithmic_sf(k, p);
+  return s > 1e-300 ? s : 1e-300;
+}
 double upper_level(unsigned k, double p) {
   const double s = std::sqrt(qor_ran_logarithmic_sf(k, p) * qor_ran_logarithmic_sf(k - 1, p));
   return s > 1e-300 ? s : 1e-300;
@@ -118,8 +128,9 @@ void print_matrix(const std::map<std::string, double>& ns) {
   for (const auto& f : k_functions) {
     names.emplace_back(f.name);
   }
-  names.emplace_back("quantile");
-  names.emplace_back("quantile_sf");
+  for (const char* name : {"quantile", "quantile_sf", "quantile_step", "quantile_sf_step"}) {
+    names.emplace_back(name);
+  }
   for (const std::string& name : names) {
     std::printf("%-16s", name.c_str());
     for (const double p : ps) {
@@ -168,7 +179,7 @@ void print_ratios(const std::map<std::string, double>& ns) {
       std::printf("%-16s %8.1f  (no target)        at %s\n", f.name, worst, where.c_str());
     }
   }
-  for (const char* name : {"quantile", "quantile_sf"}) {
+  for (const char* name : {"quantile", "quantile_sf", "quantile_step", "quantile_sf_step"}) {
     double worst = 0;
     std::string where;
     for (const double p : ps) {
@@ -307,6 +318,10 @@ int main(int argc, char** argv) {
                                    quantile_level(k, p), p);
       benchmark::RegisterBenchmark(("quantile_sf" + at).c_str(), of_level, qor_ran_logarithmic_quantile_sf,
                                    upper_level(k, p), p);
+      benchmark::RegisterBenchmark(("quantile_step" + at).c_str(), of_level, qor_ran_logarithmic_quantile,
+                                   quantile_level_on_step(k, p), p);
+      benchmark::RegisterBenchmark(("quantile_sf_step" + at).c_str(), of_level,
+                                   qor_ran_logarithmic_quantile_sf, upper_level_on_step(k, p), p);
     }
     for (const auto& f : p_functions) {
       // The fit is timed at the mean of p, the others at p.
