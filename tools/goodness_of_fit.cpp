@@ -246,15 +246,8 @@ std::uint64_t value_histogram::first_of_bucket(std::size_t i) {
 }
 
 std::uint64_t value_histogram::last_of_bucket(std::uint64_t k) {
-  if (k < (std::uint64_t{1} << exact_bits)) {
-    return k;
-  }
-  unsigned e = exact_bits;
-  while (e < 63 && (k >> (e + 1)) != 0) {
-    ++e;
-  }
-  const std::uint64_t width = std::uint64_t{1} << (e - bucket_bits);
-  return (k & ~(width - 1)) + (width - 1);
+  const std::size_t next = bucket_of(k) + 1;
+  return next < buckets ? first_of_bucket(next) - 1 : UINT64_MAX;
 }
 
 }  // namespace qor::tools
