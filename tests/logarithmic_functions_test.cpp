@@ -195,6 +195,19 @@ TEST(LogarithmicFunctions, TailsOnBothSidesOfTheirRoutesInY) {
 // took log1p(-cdf) just above P(X > k) = 1/e, and sf 3.09.
 TEST(LogarithmicFunctions, WorstCasesFoundByTheHunt) {
   using dist = qor::logarithmic_distribution<std::uint64_t>;
+  // Each function of k beside its reference and its bound.
+  struct of_k {
+    double (*value)(const dist&, std::uint64_t);
+    quad (*exact)(std::uint64_t, double);
+    double bound;
+  };
+  const of_k logpdf_row{[](const dist& d, std::uint64_t k) { return logpdf(d, k); }, qor::testing::ref_logpdf,
+                        4.0};
+  const of_k logcdf_row{[](const dist& d, std::uint64_t k) { return logcdf(d, k); }, ref_logcdf, 4.0};
+  const of_k cdf_row{[](const dist& d, std::uint64_t k) { return cdf(d, k); }, qor::testing::ref_cdf, 8.0};
+  const of_k sf_row{[](const dist& d, std::uint64_t k) { return sf(d, k); }, qor::testing::ref_sf, 8.0};
+  const of_k logsf_row{[](const dist& d, std::uint64_t k) { return logsf(d, k); }, qor::testing::ref_logsf,
+                       4.0};
   struct tail_case {
     const char* function;
     std::uint64_t k;
@@ -216,20 +229,14 @@ TEST(LogarithmicFunctions, WorstCasesFoundByTheHunt) {
       {"logcdf", 7881300272914376, 0x1.ffffffffffffep-1},
   };
   for (const auto& c : cases) {
-    const dist d(c.p);
     const std::string f = c.function;
-    const double x = f == "logpdf"   ? logpdf(d, c.k)
-                     : f == "logcdf" ? logcdf(d, c.k)
-                     : f == "cdf"    ? cdf(d, c.k)
-                     : f == "sf"     ? sf(d, c.k)
-                                     : logsf(d, c.k);
-    const quad exact = f == "logpdf"   ? qor::testing::ref_logpdf(c.k, c.p)
-                       : f == "logcdf" ? ref_logcdf(c.k, c.p)
-                       : f == "cdf"    ? qor::testing::ref_cdf(c.k, c.p)
-                       : f == "sf"     ? qor::testing::ref_sf(c.k, c.p)
-                                       : qor::testing::ref_logsf(c.k, c.p);
-    const double bound = f == "cdf" || f == "sf" ? 8.0 : 4.0;
-    EXPECT_LE(error_of(x, exact), bound) << f << " k=" << c.k << " p=" << std::hexfloat << c.p;
+    const of_k& row = f == "logpdf"   ? logpdf_row
+                      : f == "logcdf" ? logcdf_row
+                      : f == "cdf"    ? cdf_row
+                      : f == "sf"     ? sf_row
+                                      : logsf_row;
+    EXPECT_LE(error_of(row.value(dist(c.p), c.k), row.exact(c.k, c.p)), row.bound)
+        << f << " k=" << c.k << " p=" << std::hexfloat << c.p;
   }
   struct p_case {
     const char* function;
