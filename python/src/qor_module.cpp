@@ -62,14 +62,10 @@ double logsf(const evaluator& e, std::uint64_t k) { return e.logsf(k); }
 std::uint64_t quantile(const evaluator& e, double u) { return e.quantile(u); }
 std::uint64_t quantile_sf(const evaluator& e, double s) { return e.quantile_sf(s); }
 
-// 0 < p < 1, quietly: a NaN raises nothing.
-bool valid_p(double p) { return std::isgreater(p, 0.0) && std::isless(p, 1.0); }
-
-std::uint64_t bits_of(double x) {
-  std::uint64_t b = 0;
-  std::memcpy(&b, &x, sizeof b);
-  return b;
-}
+// 0 < p < 1, quietly (a NaN raises nothing), and a double's bits: the
+// library's own.
+using qor::detail::logarithmic::valid_p;
+using qor::detail::special::bits_of;
 
 // The distribution for the current element's p, rebuilt only when p
 // changes (a scalar p costs one logarithm for the whole array).  Invalid p
