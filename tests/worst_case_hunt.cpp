@@ -1,8 +1,10 @@
 // The worst errors of the distribution's functions, hunted: from every
 // route boundary of the implementation (in p, in k, in y = eps (k + 1), in
 // the level of the upper tail where logsf changes its way, in the fit's
-// mean), a hill-climb on the error against the quad-precision references of
-// support/logarithmic_reference.hpp, plus random starts across the range.
+// mean; for the accurate probability the steps of its table of L, the
+// binades of 1 - p, k - 1 = 2^53 where its pow changes, and the k where P(k)
+// turns subnormal), a hill-climb on the error against the quad-precision
+// references of support/, plus random starts across the range.
 // It prints the worst error of each function, with its argument in hex, to
 // be checked against the bounds and kept as regression rows in the tests.
 //
@@ -28,6 +30,7 @@
 
 #include "qor/logarithmic_distribution.hpp"
 #include "qor_randist.h"
+#include "support/logarithmic_pdf_reference.hpp"
 #include "support/logarithmic_reference.hpp"
 
 namespace {
@@ -59,6 +62,11 @@ struct function {
   point at{};
 };
 
+// The accurate probability in ulps of its exact value rounded to double,
+// 2^-1074 for a subnormal one: its bound holds there too.
+double pdf_error(point x) {
+  return qor::testing::ulps_from(pdf(dist(x.p), x.k), qor::testing::ref_pdf(x.k, x.p));
+}
 double logpdf_error(point x) { return error_of(logpdf(dist(x.p), x.k), qor::testing::ref_logpdf(x.k, x.p)); }
 double cdf_error(point x) { return error_of(cdf(dist(x.p), x.k), qor::testing::ref_cdf(x.k, x.p)); }
 double sf_error(point x) { return error_of(sf(dist(x.p), x.k), qor::testing::ref_sf(x.k, x.p)); }
@@ -165,6 +173,16 @@ void around(std::vector<double>& ps, double p) {
   }
 }
 
+// The k near which P(k) = e^log_target for this p (P falls like p^k / k).
+std::uint64_t k_where_pdf_is(double p, double log_target) {
+  const double L = -std::log1p(-p);
+  double k = 1.0;
+  for (int i = 0; i < 60; ++i) {
+    k = std::fmax(1.0, (log_target + std::log(k * L)) / std::log(p));
+  }
+  return k < static_cast<double>(k_max) ? static_cast<std::uint64_t>(k) : k_max;
+}
+
 // The smallest k with P(X > k) <= level, by bisection on the library's sf:
 // a place to start from, which the climb then leaves as it likes.
 std::uint64_t k_at_level(double p, double level) {
@@ -191,6 +209,7 @@ int main(int argc, char** argv) {
   std::vector<start> starts;
 
   std::vector<function> functions = {
+      {"pdf_accurate", 2.0, true, pdf_error},
       {"logpdf", 4.0, true, logpdf_error},
       {"cdf", 8.0, true, cdf_error},
       {"sf", 8.0, true, sf_error},
@@ -305,6 +324,38 @@ int main(int argc, char** argv) {
       for (std::size_t i = 0; i < functions.size(); ++i) {
         if (functions[i].of_k) {
           starts.push_back({i, {k, p}});
+        }
+      }
+    }
+  }
+
+  // The accurate probability's own boundaries, on both sides: in p 2^-54,
+  // where 1 - p rounds to 1, 1/128 and each step of the table's index j
+  // (1 - p = (j + 1/2) / 64 and / 128), 1/2, the subnormals and each
+  // 1 - 2^-n, where the binade of 1 - p changes; in k 2^53 + 1 and + 2,
+  // where the pow changes, and the k where P(k) turns subnormal and where it
+  // underflows.
+  {
+    std::vector<double> pdf_ps = {0x1p-54,   0x1p-53,   0x1.8p-54, 1.0 / 128, 0.5,
+                                  0x1p-1074, 0x1p-1022, 1e-6,      0.01};
+    for (int j = 32; j < 64; ++j) {
+      pdf_ps.push_back(1.0 - (j + 0.5) / 64);
+      pdf_ps.push_back(1.0 - (j + 0.5) / 128);
+    }
+    for (int m = 1; m <= 53; ++m) {
+      pdf_ps.push_back(1.0 - std::ldexp(1.0, -m));
+    }
+    for (const double p0 : pdf_ps) {
+      for (const double p : {std::nextafter(p0, 0.0), p0}) {
+        std::vector<std::uint64_t> ks = {1, 2, 3, 10, 1000};
+        if (p > 0.5) {
+          ks.push_back((std::uint64_t{1} << 53) + 1);
+          ks.push_back((std::uint64_t{1} << 53) + 2);
+        }
+        ks.push_back(k_where_pdf_is(p, std::log(0x1p-1022)));
+        ks.push_back(k_where_pdf_is(p, std::log(0x1p-1074)));
+        for (const std::uint64_t k : ks) {
+          starts.push_back({0, {k, p}});  // functions[0] is the accurate probability
         }
       }
     }
