@@ -22,10 +22,14 @@ namespace qor::detail::logarithmic {
 using special::binade;
 using special::bits_of;
 using special::e1_and_k;
+using special::e1_series;
+using special::e1_series_up_to;
 using special::ein;
 using special::euler_gamma;
 using special::euler_maclaurin_start;
 using special::euler_maclaurin_terms;
+using special::log1p_carried;
+using special::log_carried;
 using special::log_of;
 using special::log_positive;
 using special::log_reduced;

@@ -7,8 +7,9 @@
 // log P(X <= k), P(X <= k) <= 1/2 being the head the cdf sums for itself,
 // where the logarithm's magnitude is at least log 2 and the error grows by
 // at most 1 / log 2.  Both tails are long double sums whose own error is
-// well below an ulp of double, so the result stays within about an ulp;
-// bound 4 ulps.
+// at most about an ulp of double, and the logarithms, from the double ones
+// with the remainder carried (log1p_carried, log_carried), add their
+// rounding; bound 4 ulps.
 #ifndef QOR_DETAIL_LOGARITHMIC_LOGCDF_HPP
 #define QOR_DETAIL_LOGARITHMIC_LOGCDF_HPP
 
@@ -21,8 +22,8 @@ namespace qor::detail::logarithmic {
 // k >= 1, p valid; C is per_p or constants (qor/detail/logarithmic_tails.hpp).
 template <class C>
 real logcdf_at(real k, const C& c) noexcept {
-  const real s = sf_at(k, c);
-  return s < 0.5L ? std::log1p(-s) : std::log(cdf_at(k, c));
+  const real s = sf_at<real>(k, c);
+  return s < 0.5L ? log1p_carried(-s) : log_carried(cdf_at(k, c));
 }
 inline real logcdf(real k, double p) noexcept { return logcdf_at(k, per_p{p}); }
 

@@ -33,6 +33,7 @@
 #include "qor/detail/requirements.hpp"
 
 #include <cmath>
+#include <type_traits>
 
 #include "qor/detail/logarithmic_common.hpp"
 #include "qor/detail/logarithmic_pdf_accurate.hpp"
@@ -144,12 +145,6 @@ inline real minus_log_near_one(double p) noexcept {
   const double bracket = 0.5 + d * (1.0 / 3.0 + d * (0.25 + d * (0.2 + d * (1.0 / 6.0 + d * (1.0 / 7.0)))));
   return static_cast<real>(d) + static_cast<real>(d * d) * static_cast<real>(bracket);
 }
-
-// Below y = 1/64 (and so 1 - p < 2^-10, for k >= 16) the exponential that
-// scales E1 comes from expm1 and Phi is within 2^-58 of its value: log P(X > k)
-// from Phi / L, eps in long double, stays within an ulp and a little more
-// even where it is near 0, and needs no head.
-constexpr double near_zero_y = 0x1p-6;
 
 // What the functions of k share for one p, as the tails, logcdf, the
 // quantiles and the accurate probability function take it: per_p computes
@@ -291,9 +286,39 @@ class constants {
   real correction_at_sixteen_ = 0.0L;
 };
 
+// T(k) = sum_{j>k} p^j / j for p >= 1/2, 16 <= k < 2^53 and y = eps a <= 1/4,
+// a = k + 1, without a power of p: Euler-Maclaurin from a gives
+//   T = E1(y) + e^-y C(a),
+// C the correction as reciprocal_correction returns it, and below 1/4 E1 is
+// its series unscaled, so that p^a and the e^y that would scale Phi cancel
+// unevaluated; e^-y C, below 1/30 of T, in double.
+// - Precision long double: y from eps in long double, to 2^-63 for 1 - p <
+//   2^-10 and to an ulp of double above, where E1's sensitivity e^-y / E1(y)
+//   to the relative error of y is at most 3/4; E1 to 2^-58.  T is within
+//   2^-56 of itself for 1 - p < 2^-10 and 2^-52 above: for the logarithms
+//   of the tails, where that is an absolute error.
+// - Precision double: y and E1's terms in double, their sum in long double;
+//   y's rounding and eps's, 2^-52 of y, move E1 by 3/4 of that at most,
+//   and E1's terms by 2^-52.4 of it: T within 2^-51.5 of itself, for the sf
+//   (measured 2.3 ulps, against 2.8 for p^k Phi(a) / L with Phi in long
+//   double, at less than a third of the time).
+template <class Precision, class C>
+real tail_of_small_y(real a, const C& c) noexcept {
+  Precision y;
+  if constexpr (std::is_same_v<Precision, real>) {
+    y = c.eps_near_one() * a;
+  } else {
+    y = c.eps() * static_cast<double>(a);
+  }
+  const double scale = std::exp(-static_cast<double>(y));
+  return e1_series<Precision, real>(y) +
+         static_cast<real>(scale * reciprocal_correction(static_cast<double>(a), c.eps()));
+}
+
 // P(X > k) = p^a Phi(a) / L within a few ulps: p^a and L in double, Phi
-// (whose relative sensitivity to eps is at most 1) from a double eps.
-template <class C>
+// (whose relative sensitivity to eps is at most 1) from a double eps; for
+// p >= 1/2 and y = eps (k + 1) <= 1/4, T / L with T in the given precision.
+template <class SmallY = double, class C>
 real sf_at(real k, const C& c) noexcept {
   const double p = c.p;
   if (k < 2.0L) {
@@ -305,6 +330,9 @@ real sf_at(real k, const C& c) noexcept {
   }
   if (p >= 0.5 && k < 16.0L) {
     return c.tail(static_cast<int>(k)) / static_cast<real>(c.L());
+  }
+  if (p >= 0.5 && c.eps() * static_cast<double>(a) <= e1_series_up_to) {
+    return tail_of_small_y<SmallY>(a, c) / c.L_reduced();
   }
   const double eps = p >= 0.5 ? c.eps() : 0.0;  // only Euler-Maclaurin needs eps
   // p^a / L as p^k (p / L): p / L is near 1 and p^k underflows only where
@@ -354,7 +382,8 @@ real cdf_at(real k, const C& c) noexcept {
 }
 inline real cdf(real k, double p) noexcept { return cdf_at(k, per_p{p}); }
 
-// log P(X > k) = -eps (k + 1) + log(Phi / L).
+// log P(X > k) = -eps (k + 1) + log(Phi / L), or log(T / L) where T is
+// at hand (below k = 16 and for y = eps (k + 1) <= 1/4, p >= 1/2).
 // - Below k = 2^53, with eps, L and the logarithm in double: where the
 //   result is at most -1/2 their errors, about 2^-54 absolutely for L and
 //   the logarithm and 2^-54 y for eps y, stay within an ulp and a half of
@@ -362,20 +391,17 @@ inline real cdf(real k, double p) noexcept { return cdf_at(k, per_p{p}); }
 //   (k + 1) / k, at small p).  For p >= 1/2, L comes from the reduced
 //   logarithm of the exact 1 - p: L in double would pass its relative
 //   rounding, up to 2^-53 just above L = 32, into the result where that is
-//   near -1/2.
+//   near -1/2.  Where y <= 1/4, T is within 2^-56 of itself (2^-52 for
+//   1 - p >= 2^-10), and log(T / L) is that absolutely.
 // - Where P(X > k) > e^-1/2, which needs p >= 1/2 with k < 16 or y = eps (k + 1)
 //   < 1, where the cdf sums its head: log1p(-P(X <= k)), whose error is the
 //   cdf's relative error times (1 - P) / (P |log P|), at most 1.3, and in
-//   ulps of the result the cdf's ulps over P, at most 1.65.  Taken from
-//   P = 1/e on, it would be e times the cdf's ulps, 3.5 ulps where the cdf
-//   is off by one (k = 421388970, p = 1 - 82 2^-53), against an ulp and a
-//   half for the double route there.  Below k = 16 the head is cheap and
-//   decides; above, the first terms of E1(y) / L tell in advance.
-// - For p >= 1/2, k >= 16 and y < 1/64, whatever the result, from Phi / L with
-//   eps in long double: then the double eps, whose rounding moves log Phi by
-//   2^-53 / Phi, and the double exp that scales E1 above y = 2^-5 are what
-//   the head would have avoided, and neither is left; the double logarithm
-//   of Phi / L, whose magnitude is at most the result's, costs half an ulp.
+//   ulps of the result the cdf's ulps over P, at most 1.65, plus the double
+//   log1p's rounding (log1p_carried).  Taken from P = 1/e on, it would be e
+//   times the cdf's ulps, 3.5 ulps where the cdf is off by one (k =
+//   421388970, p = 1 - 82 2^-53), against an ulp and a half for the double
+//   route there.  Below k = 16 the head is cheap and decides; above, the
+//   first terms of E1(y) / L tell in advance.
 // - For 64-bit k and for p below 2^-1000, all in long double.
 constexpr real one_minus_root_e = 0xc.974d039069f6018p-5L;  // 1 - e^-1/2, where log P(X > k) = -1/2
 template <class C>
@@ -393,33 +419,24 @@ real logsf_at(real k, const C& c) noexcept {
     return log_tail_in_long_double(a, P);
   }
   const double eps = c.eps();
-  if (p >= 0.5) {
-    const double y = eps * static_cast<double>(a);
-    if (k >= 16.0L && y < near_zero_y) {
-      // Phi and L in long double, eps too (eps_near_one), and log(Phi / L)
-      // from the double logarithm, whose argument is within y of the result's.
-      const real q = scaled_sum(a, P, c.eps_near_one()) / c.L_reduced();
-      const auto hi = static_cast<double>(q);
-      return -c.eps_near_one() * a + static_cast<real>(std::log(hi)) +
-             (q - static_cast<real>(hi)) / static_cast<real>(hi);
-    }
-    if (k < 16.0L ||
-        (y <= 1.0 && -static_cast<double>(euler_gamma) - std::log(y) + y * (1.0 - 0.25 * y) > 0.6 * c.L())) {
-      const real head = cdf_at(k, c);
-      if (head < one_minus_root_e) {
-        return std::log1p(-head);
-      }
+  const double y = eps * static_cast<double>(a);
+  if (p >= 0.5 &&
+      (k < 16.0L ||
+       (y <= 1.0 && -static_cast<double>(euler_gamma) - std::log(y) + y * (1.0 - 0.25 * y) > 0.6 * c.L()))) {
+    const real head = cdf_at(k, c);
+    if (head < one_minus_root_e) {
+      return log1p_carried(-head);
     }
   }
-  // log q = log(hi) + (q - hi) / hi to 2^-100, hi = q rounded to double;
-  // below k = 16 (p >= 1/2) q = T(k) / L, above Phi / L and the power apart.
+  // Below k = 16 (p >= 1/2) q = T(k) / L, for y <= 1/4 T / L, above Phi / L
+  // and the power apart.
   const bool below_sixteen = p >= 0.5 && k < 16.0L;
-  const real q = (below_sixteen ? c.tail(static_cast<int>(k)) : scaled_sum(a, P, static_cast<real>(eps))) /
-                 c.L_reduced();
-  const auto hi = static_cast<double>(q);
-  const real estimate = (below_sixteen ? 0.0L : -static_cast<real>(eps) * a) +
-                        static_cast<real>(std::log(hi)) + (q - static_cast<real>(hi)) / static_cast<real>(hi);
-  return estimate <= -0.5L ? estimate : std::log1p(-cdf_at(k, c));
+  const bool small_y = p >= 0.5 && !below_sixteen && y <= e1_series_up_to;
+  const real T = below_sixteen ? c.tail(static_cast<int>(k))
+                               : (small_y ? tail_of_small_y<real>(a, c) : scaled_sum(a, P, static_cast<real>(eps)));
+  const real estimate =
+      (below_sixteen || small_y ? 0.0L : -static_cast<real>(eps) * a) + log_carried(T / c.L_reduced());
+  return estimate <= -0.5L ? estimate : log1p_carried(-cdf_at(k, c));
 }
 inline real logsf(real k, double p) noexcept { return logsf_at(k, per_p{p}); }
 

@@ -8,9 +8,13 @@
 // relative precision for large y.
 //
 // - ein(y), 0 < y <= 2: the series, its coefficients tabulated, its length
-//   from the quarter binade of y, as odd and even powers in two Horner chains.
+//   from the quarter binade of y, as odd and even powers in two Horner chains
+//   (in long double up to y = 1/4 the first three terms, the rest in double).
 //   The sum of its terms' magnitudes is less than three times its value, so
 //   that it stays within 2^-62 of its value in long double (2^-51 in double).
+// - e1_series(y), 0 < y <= 1/4: E1(y) = Ein(y) - gamma - log y unscaled, for
+//   sums that need E1 itself, to 2^-58 in long double, 2^-52.4 from double
+//   terms summed in long double.
 // - scaled_e1(y): for y <= 1/4 the series, e^y (Ein(y) - gamma - log y), whose
 //   terms cancel to no less than 2^-6 of their size, with log y from the
 //   reduced logarithm; up to 2^16 a polynomial for each quarter binade of
@@ -72,9 +76,43 @@ template <class T>
 inline constexpr quarter_binade_terms<66> ein_degrees{ein_coefficients.coefficient, ein_terms,
                                                       static_cast<real>(series_tolerance<T>())};
 
+// The terms of the series from y^4 to y^n in double:
+// -y^4 (E'(z) - y O'(z)), E' = c_4 + c_6 z + ..., O' = c_5 + c_7 z + ...
+inline double ein_from_fourth(double y, int n) noexcept {
+  const double z = y * y;
+  double even = 0.0;
+  double odd = 0.0;
+  int top = n;
+  if (top % 2 != 0) {
+    odd = static_cast<double>(ein_coefficients.coefficient[top]);
+    --top;
+  }
+  for (int m = top; m >= 4; m -= 2) {
+    even = even * z + static_cast<double>(ein_coefficients.coefficient[m]);
+    if (m > 4) {
+      odd = odd * z + static_cast<double>(ein_coefficients.coefficient[m - 1]);
+    }
+  }
+  return -(z * z) * (even - y * odd);
+}
+
+// Up to y = 1/4 in long double the first three terms, y - y^2 / 4 + y^3 / 18,
+// carry the precision and the rest, below y^4 / 96 <= 2^-8.5 y, runs in
+// double: its roundings, 2^-52 of it, are below 2^-63 of the sum, at half
+// the time of the long double chains.
+constexpr double ein_leading_terms_up_to = 0.25;
+
 template <class T = real>
 T ein(T y) noexcept {
   const int n = ein_degrees<T>.of(static_cast<double>(y));
+  if constexpr (std::numeric_limits<T>::digits > std::numeric_limits<double>::digits) {
+    if (y <= static_cast<T>(ein_leading_terms_up_to)) {
+      const auto yd = static_cast<double>(y);
+      const T y2 = y * y;
+      const T leading = y - y2 * static_cast<T>(0.25L) + y2 * y * ein_coefficients.coefficient[3];
+      return n < 4 ? leading : leading + static_cast<T>(ein_from_fourth(yd, n));
+    }
+  }
   const T z = y * y;
   // E(z) = sum c_(2i+1) z^i and O(z) = sum c_(2i+2) z^i over the n terms.
   T even = 0;
@@ -167,21 +205,32 @@ T scaled_e1_by_pieces(T y) noexcept {
 // is below 120 2^-80 = 2^-73 of it.
 constexpr double scaled_e1_asymptotic_from = 0x1p16;
 
-// e^y E1(y), y > 0.  For y <= 1/4 the series -gamma - log y + Ein(y), whose
-// terms cancel to no less than 2^-6 of their size (at y = 4 it would be
-// 2^-10, too many of the 11 spare bits); up to 2^16 the polynomials of its
-// quarter binades, which above 1/4 cost less than the series' logarithm and
-// exponential; beyond, the asymptotic series.
+// E1(y) = Ein(y) - gamma - log y for 0 < y <= 1/4, where its terms cancel
+// to no less than 2^-6 of their size (at y = 4 it would be 2^-10, too many
+// of the 11 spare bits of long double).  For T = long double with log y from
+// the reduced logarithm, within 2^-58 of its value; for T = double the
+// terms in double, summed in Sum: in long double, the double log's rounding,
+// half an ulp of |log y| <= 4/3 E1(y), and Ein's, a few 2^-53 of Ein(y) <=
+// E1(y) / 4, leave E1 within 2^-52.4 of itself.
+constexpr double e1_series_up_to = 0.25;
+template <class T = real, class Sum = T>
+Sum e1_series(T y) noexcept {
+  T log_y;
+  if constexpr (std::is_same_v<T, real>) {
+    log_y = log_reduced(y);
+  } else {
+    log_y = std::log(y);
+  }
+  return static_cast<Sum>(ein(y)) - static_cast<Sum>(euler_gamma) - static_cast<Sum>(log_y);
+}
+
+// e^y E1(y), y > 0.  For y <= 1/4 the series, scaled; up to 2^16 the
+// polynomials of its quarter binades, which above 1/4 cost less than the
+// series' logarithm and exponential; beyond, the asymptotic series.
 template <class T = real>
 T scaled_e1(T y) noexcept {
-  if (y <= T(0.25)) {
-    T log_y;
-    if constexpr (std::is_same_v<T, real>) {
-      log_y = log_reduced(y);
-    } else {
-      log_y = std::log(y);
-    }
-    return exp_carried(y) * (ein(y) - static_cast<T>(euler_gamma) - log_y);
+  if (y <= static_cast<T>(e1_series_up_to)) {
+    return exp_carried(y) * e1_series(y);
   }
   if (y < static_cast<T>(scaled_e1_asymptotic_from)) {
     return scaled_e1_by_pieces(y);
