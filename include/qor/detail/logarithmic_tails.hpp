@@ -432,8 +432,9 @@ real logsf_at(real k, const C& c) noexcept {
   // and the power apart.
   const bool below_sixteen = p >= 0.5 && k < 16.0L;
   const bool small_y = p >= 0.5 && !below_sixteen && y <= e1_series_up_to;
-  const real T = below_sixteen ? c.tail(static_cast<int>(k))
-                               : (small_y ? tail_of_small_y<real>(a, c) : scaled_sum(a, P, static_cast<real>(eps)));
+  const real T = below_sixteen
+                     ? c.tail(static_cast<int>(k))
+                     : (small_y ? tail_of_small_y<real>(a, c) : scaled_sum(a, P, static_cast<real>(eps)));
   const real estimate =
       (below_sixteen || small_y ? 0.0L : -static_cast<real>(eps) * a) + log_carried(T / c.L_reduced());
   return estimate <= -0.5L ? estimate : log1p_carried(-cdf_at(k, c));
