@@ -106,9 +106,14 @@ inline real scaled_sum(real a, real p, real eps) noexcept {
     power *= p;
     b += 1.0L;
   }
-  const real correction = b <= euler_maclaurin_start ? reciprocal_terms_at_sixteen(eps).correction
-                                                     : reciprocal_correction(b, eps);
-  return phi + power * (scaled_e1(eps * b) + correction);
+  // The correction beyond 16, below 1/30 of Phi, in double: its rounding
+  // is 2^-58 of Phi.  E1's polynomials above y = 1/4 with their terms after
+  // the first in double, to 2^-55 of Phi.
+  const real correction =
+      b <= euler_maclaurin_start
+          ? reciprocal_terms_at_sixteen(eps).correction
+          : static_cast<real>(reciprocal_correction(static_cast<double>(b), static_cast<double>(eps)));
+  return phi + power * (scaled_e1<real, double>(eps * b) + correction);
 }
 
 // log T(k) = log(L P(X > k)), k >= 1, p valid, eps = -log p.
@@ -355,6 +360,22 @@ inline real sf(real k, double p) noexcept { return sf_at(k, per_p{p}); }
 //   with E1(16 eps) - E1(y) = log((k + 1) / 16) + Ein(16 eps) - Ein(y), no
 //   term of which cancels;
 // - elsewhere 1 - P(X > k).
+//
+// head_beyond_fifteen(a, c) is that head S(k), a = k + 1, for 16 <= k < 2^53
+// and y <= 1: log(a / 16) in double, exact a / 16, is within half an ulp of
+// its magnitude, at most that of S; the Euler-Maclaurin term at a, below
+// 1/30, in double.
+template <class C>
+real head_beyond_fifteen(real a, const C& c) noexcept {
+  const double eps = c.eps();
+  const real y = static_cast<real>(eps) * a;
+  const real b = euler_maclaurin_start;
+  const real from_b = c.correction_at_sixteen();
+  const double from_a =
+      reciprocal_correction(static_cast<double>(a), eps) * std::exp(-static_cast<double>(y));
+  return c.head(15) + static_cast<real>(std::log(static_cast<double>(a / b))) + c.ein_at_sixteen() - ein(y) +
+         from_b - static_cast<real>(from_a);
+}
 template <class C>
 real cdf_at(real k, const C& c) noexcept {
   const double p = c.p;
@@ -364,21 +385,11 @@ real cdf_at(real k, const C& c) noexcept {
   if (k < 16.0L) {
     return c.head(static_cast<int>(k)) / static_cast<real>(c.L());
   }
-  const double eps = c.eps();
   const real a = k + 1.0L;
-  const real y = static_cast<real>(eps) * a;
-  if (y > 1.0L || k >= exact_in_double) {
+  if (static_cast<real>(c.eps()) * a > 1.0L || k >= exact_in_double) {
     return 1.0L - sf_at(k, c);
   }
-  const auto L = static_cast<real>(c.L());
-  real head = c.head(15);
-  const real b = euler_maclaurin_start;
-  const real from_b = c.correction_at_sixteen();
-  const real from_a =
-      reciprocal_correction(a, static_cast<real>(eps)) * static_cast<real>(std::exp(-static_cast<double>(y)));
-  head +=
-      static_cast<real>(std::log(static_cast<double>(a / b))) + c.ein_at_sixteen() - ein(y) + from_b - from_a;
-  return head / L;
+  return head_beyond_fifteen(a, c) / static_cast<real>(c.L());
 }
 inline real cdf(real k, double p) noexcept { return cdf_at(k, per_p{p}); }
 
@@ -423,7 +434,9 @@ real logsf_at(real k, const C& c) noexcept {
   if (p >= 0.5 &&
       (k < 16.0L ||
        (y <= 1.0 && -static_cast<double>(euler_gamma) - std::log(y) + y * (1.0 - 0.25 * y) > 0.6 * c.L()))) {
-    const real head = cdf_at(k, c);
+    // The head over L from the reduced logarithm, whose error the double L
+    // would add to the cdf's.
+    const real head = (k < 16.0L ? c.head(static_cast<int>(k)) : head_beyond_fifteen(a, c)) / c.L_reduced();
     if (head < one_minus_root_e) {
       return log1p_carried(-head);
     }

@@ -173,7 +173,12 @@ struct scaled_e1_double_table {
 };
 inline constexpr scaled_e1_double_table scaled_e1_in_double{};
 
-template <class T>
+//
+// With Chain = double for T = long double, only c_0 and the sum are long
+// double: t (c_1 + t (c_2 + t R(t))) in double, at most 1/8 of the sum (c_1
+// is the slope over half a quarter binade), rounds to 2^-55 of the sum,
+// where the tails need no more, at half the time.
+template <class T, class Chain = T>
 T scaled_e1_by_pieces(T y) noexcept {
   int q = quarter_binade(static_cast<double>(y)) - 4 * scaled_e1_first_binade;
   q = q < 0 ? 0 : (q > scaled_e1_pieces - 1 ? scaled_e1_pieces - 1 : q);
@@ -195,6 +200,11 @@ T scaled_e1_by_pieces(T y) noexcept {
     odd = odd * z + d[m - 1];
   }
   const double r = even + td * odd;
+  if constexpr (!std::is_same_v<T, Chain>) {
+    const double* c = scaled_e1_in_double.coefficient[q];
+    const double rest = td * (c[1] + td * (c[2] + td * r));
+    return static_cast<T>(piece.coefficient[0]) + static_cast<T>(rest);
+  }
   return static_cast<T>(piece.coefficient[0]) +
          t * (static_cast<T>(piece.coefficient[1]) +
               t * (static_cast<T>(piece.coefficient[2]) + t * static_cast<T>(r)));
@@ -226,14 +236,15 @@ Sum e1_series(T y) noexcept {
 
 // e^y E1(y), y > 0.  For y <= 1/4 the series, scaled; up to 2^16 the
 // polynomials of its quarter binades, which above 1/4 cost less than the
-// series' logarithm and exponential; beyond, the asymptotic series.
-template <class T = real>
+// series' logarithm and exponential, their terms after the first in Chain;
+// beyond, the asymptotic series.
+template <class T = real, class Chain = T>
 T scaled_e1(T y) noexcept {
   if (y <= static_cast<T>(e1_series_up_to)) {
     return exp_carried(y) * e1_series(y);
   }
   if (y < static_cast<T>(scaled_e1_asymptotic_from)) {
-    return scaled_e1_by_pieces(y);
+    return scaled_e1_by_pieces<T, Chain>(y);
   }
   const T r = T(1) / y;
   return r * (T(1) - r * (T(1) - T(2) * r * (T(1) - T(3) * r * (T(1) - T(4) * r))));
