@@ -15,9 +15,9 @@ constexpr long double largest = 4294967295.0L;
 }
 
 extern "C" unsigned int qor_ran_logarithmic_quantile(const double u, const double p) {
-  return static_cast<unsigned int>(logarithmic::quantile(u, p, largest));
+  return logarithmic::integer_of<unsigned int>(logarithmic::quantile(u, p, largest));
 }
 
 extern "C" unsigned int qor_ran_logarithmic_quantile_sf(const double s, const double p) {
-  return static_cast<unsigned int>(logarithmic::quantile_sf(s, p, largest));
+  return logarithmic::integer_of<unsigned int>(logarithmic::quantile_sf(s, p, largest));
 }

@@ -245,14 +245,14 @@ double logcdf(const logarithmic_distribution<IntType>& d, detail::logarithmic_va
 // max() for u = 1 and for answers beyond max().
 template <class IntType>
 IntType quantile(const logarithmic_distribution<IntType>& d, double u) {
-  return static_cast<IntType>(detail::logarithmic::quantile(
+  return detail::logarithmic::integer_of<IntType>(detail::logarithmic::quantile(
       u, d.p(), static_cast<detail::logarithmic::real>(logarithmic_distribution<IntType>::max())));
 }
 
 // The smallest k >= 1 with P(X > k) <= s, exact for tiny s.
 template <class IntType>
 IntType quantile_sf(const logarithmic_distribution<IntType>& d, double s) {
-  return static_cast<IntType>(detail::logarithmic::quantile_sf(
+  return detail::logarithmic::integer_of<IntType>(detail::logarithmic::quantile_sf(
       s, d.p(), static_cast<detail::logarithmic::real>(logarithmic_distribution<IntType>::max())));
 }
 
@@ -343,10 +343,14 @@ class logarithmic_evaluator {
                 [](real kk, const constants& c) { return detail::logarithmic::logcdf_at(kk, c); });
   }
   IntType quantile(double u) const noexcept {
-    return valid_ ? static_cast<IntType>(detail::logarithmic::quantile_at(u, at_, largest())) : IntType{0};
+    return valid_
+               ? detail::logarithmic::integer_of<IntType>(detail::logarithmic::quantile_at(u, at_, largest()))
+               : IntType{0};
   }
   IntType quantile_sf(double s) const noexcept {
-    return valid_ ? static_cast<IntType>(detail::logarithmic::quantile_sf_at(s, at_, largest())) : IntType{0};
+    return valid_ ? detail::logarithmic::integer_of<IntType>(
+                        detail::logarithmic::quantile_sf_at(s, at_, largest()))
+                  : IntType{0};
   }
 
  private:

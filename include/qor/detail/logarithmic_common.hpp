@@ -48,6 +48,15 @@ using special::sixteen_degree;
 using special::sixteen_degrees;
 using special::sixteen_index;
 using special::tiny_relative;
+// A whole k >= 0 held in a long double as an integer type that holds it,
+// through double below 2^53: on x86-64 the conversion of a long double to
+// an integer sets the x87 rounding mode and restores it, two control-word
+// loads that stall the pipeline longer than a tail's arithmetic takes.
+template <class Integer>
+Integer integer_of(real k) noexcept {
+  return k < 0x1p53L ? static_cast<Integer>(static_cast<double>(k)) : static_cast<Integer>(k);
+}
+
 // 0 < p < 1, tested quietly: a NaN raises nothing.
 inline bool valid_p(double p) noexcept { return std::isgreater(p, 0.0) && std::isless(p, 1.0); }
 

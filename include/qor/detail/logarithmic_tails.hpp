@@ -334,7 +334,7 @@ real sf_at(real k, const C& c) noexcept {
     return std::exp(log_tail_in_long_double(a, static_cast<real>(p)));
   }
   if (p >= 0.5 && k < 16.0L) {
-    return c.tail(static_cast<int>(k)) / static_cast<real>(c.L());
+    return c.tail(integer_of<int>(k)) / static_cast<real>(c.L());
   }
   if (p >= 0.5 && c.eps() * static_cast<double>(a) <= e1_series_up_to) {
     return tail_of_small_y<SmallY>(a, c) / c.L_reduced();
@@ -383,7 +383,7 @@ real cdf_at(real k, const C& c) noexcept {
     return 1.0L - sf_at(k, c);
   }
   if (k < 16.0L) {
-    return c.head(static_cast<int>(k)) / static_cast<real>(c.L());
+    return c.head(integer_of<int>(k)) / static_cast<real>(c.L());
   }
   const real a = k + 1.0L;
   if (static_cast<real>(c.eps()) * a > 1.0L || k >= exact_in_double) {
@@ -436,7 +436,7 @@ real logsf_at(real k, const C& c) noexcept {
        (y <= 1.0 && -static_cast<double>(euler_gamma) - std::log(y) + y * (1.0 - 0.25 * y) > 0.6 * c.L()))) {
     // The head over L from the reduced logarithm, whose error the double L
     // would add to the cdf's.
-    const real head = (k < 16.0L ? c.head(static_cast<int>(k)) : head_beyond_fifteen(a, c)) / c.L_reduced();
+    const real head = (k < 16.0L ? c.head(integer_of<int>(k)) : head_beyond_fifteen(a, c)) / c.L_reduced();
     if (head < one_minus_root_e) {
       return log1p_carried(-head);
     }
@@ -446,7 +446,7 @@ real logsf_at(real k, const C& c) noexcept {
   const bool below_sixteen = p >= 0.5 && k < 16.0L;
   const bool small_y = p >= 0.5 && !below_sixteen && y <= e1_series_up_to;
   const real T = below_sixteen
-                     ? c.tail(static_cast<int>(k))
+                     ? c.tail(integer_of<int>(k))
                      : (small_y ? tail_of_small_y<real>(a, c) : scaled_sum(a, P, static_cast<real>(eps)));
   const real estimate =
       (below_sixteen || small_y ? 0.0L : -static_cast<real>(eps) * a) + log_carried(T / c.L_reduced());
