@@ -159,9 +159,23 @@ inline real minus_log_near_one(double p) noexcept {
 struct per_p {
   double p;
 
-  // eps = -log p and L = -log(1 - p) in double.
-  double eps() const noexcept { return minus_log(p); }
-  double L() const noexcept { return log_reciprocal_complement(p); }
+  // eps = -log p and L = -log(1 - p) in double, each computed where first
+  // asked for and kept for the call, whose route may ask for it again (the
+  // libm functions may set errno, so the compiler cannot merge the calls).
+  double eps() const noexcept {
+    if (!has_eps) {
+      eps_value = minus_log(p);
+      has_eps = true;
+    }
+    return eps_value;
+  }
+  double L() const noexcept {
+    if (!has_L) {
+      L_value = log_reciprocal_complement(p);
+      has_L = true;
+    }
+    return L_value;
+  }
   // For 1 - p = d < 2^-10, eps = -log(1 - d) = d + d^2 (1/2 + d/3 + ... + d^5 / 7)
   // in long double, the bracket in double: its rounding, 2^-53 of d^2 / 2, is
   // below 2^-63 of eps, and the series cut at d^8 / 8 below 2^-73.
@@ -222,6 +236,11 @@ struct per_p {
     return reciprocal_terms_at_sixteen(static_cast<real>(eps())).correction *
            static_cast<real>(std::exp(-16.0 * eps()));
   }
+
+  mutable double eps_value = 0.0;
+  mutable double L_value = 0.0;
+  mutable bool has_eps = false;
+  mutable bool has_L = false;
 };
 
 // The values of per_p computed once: built where many k of one p are asked
@@ -414,6 +433,12 @@ inline real cdf(real k, double p) noexcept { return cdf_at(k, per_p{p}); }
 //   route there.  Below k = 16 the head is cheap and decides; above, the
 //   first terms of E1(y) / L tell in advance.
 // - For 64-bit k and for p below 2^-1000, all in long double.
+// Below y = 1/64 (so 1 - p < 2^-10 for k >= 16) T / L is within 2^-57.3 of
+// itself (E1's series to 2^-58.8, its logarithm's 2^-57 against E1 >= 3.6,
+// e^-y C to 2^-58 of T, L from the reduced logarithm to 2^-59.8), and the
+// result is at most log(1 - p / L) < -1 / 38, whose ulp is 2^-58: log(T / L)
+// stays within two ulps whatever the result, and needs no head.
+constexpr double near_zero_y = 0x1p-6;
 constexpr real one_minus_root_e = 0xc.974d039069f6018p-5L;  // 1 - e^-1/2, where log P(X > k) = -1/2
 template <class C>
 real logsf_at(real k, const C& c) noexcept {
@@ -431,6 +456,9 @@ real logsf_at(real k, const C& c) noexcept {
   }
   const double eps = c.eps();
   const double y = eps * static_cast<double>(a);
+  if (p >= 0.5 && k >= 16.0L && y < near_zero_y) {
+    return log_carried(tail_of_small_y<real>(a, c) / c.L_reduced());
+  }
   if (p >= 0.5 &&
       (k < 16.0L ||
        (y <= 1.0 && -static_cast<double>(euler_gamma) - std::log(y) + y * (1.0 - 0.25 * y) > 0.6 * c.L()))) {
