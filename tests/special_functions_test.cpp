@@ -241,10 +241,11 @@ TEST(SpecialFunctions, CarriedExponentialOnBothSidesOfItsSwitch) {
 }
 
 // The E1 series' logarithm of a long double, by the table of log j and
-// the double log1p of (32 m - j) / j: within 2^-57 absolutely, across
-// binades, at the ends of a table interval (32 m = j +- 1/2) and at the
-// ends of the binade, where y's rounding to double moves its exponent.
-TEST(SpecialFunctions, ReducedLogarithmWithinTwoToTheMinus57) {
+// the series of log1p((32 m - j) / j): within 2^-62 (1 + |log y|)
+// absolutely, across binades, at the ends of a table interval (32 m = j +-
+// 1/2, where the series is longest) and at the ends of the binade, where
+// y's rounding to double moves its exponent.
+TEST(SpecialFunctions, ReducedLogarithmWithinTwoToTheMinus62OfItsMagnitude) {
   std::vector<real> ys = {
       0x1p-60L, 1e-16L, 0.3L, 0.5L, 1.0L, 2.0L, 1.0L - 0x1p-64L, 2.0L - 0x1p-63L, 0x1.fffffffffffffffep-40L};
   for (int j = 32; j < 64; ++j) {
@@ -256,7 +257,7 @@ TEST(SpecialFunctions, ReducedLogarithmWithinTwoToTheMinus57) {
   for (const real y : ys) {
     const quad exact = logq(static_cast<quad>(y));
     const quad got = static_cast<quad>(qor::detail::special::log_reduced(y));
-    EXPECT_LE(fabsq(got - exact), static_cast<quad>(0x1p-57)) << static_cast<double>(y);
+    EXPECT_LE(fabsq(got - exact), static_cast<quad>(0x1p-62) * (1 + fabsq(exact))) << static_cast<double>(y);
   }
 }
 

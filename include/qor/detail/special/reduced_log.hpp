@@ -1,13 +1,13 @@
-// The natural logarithm of a long double at a quarter of the cost of the
-// long double log, from the double log1p and a table of log j:
+// The natural logarithm of a long double at a fifth of the cost of the
+// long double log, from a table of log j and a short series:
 //
 //   log y = (e - 5) log 2 + log j + log1p(t),   y = 2^e m, 1 <= m < 2,
 //
 // with j the integer nearest 32 m and t = (32 m - j) / j, |t| <= 1/64.
-// log_reduced(y) is within 2^-57 of log y absolutely (2^-58 and a little
-// more: the rounding of log1p is 2^-53 of |t| <= 2^-6, the table's entries
-// and the sum a few 2^-64) for y > 0 whose double rounding is a normal
-// double; log_positive(y) takes it for 2^-1000 < y < 2^1000 and the long
+// log_reduced(y) is within 2^-62 (1 + |log y|) of log y absolutely (the
+// series cut below 2^-63, its part in double rounded below 2^-65, the
+// table's entries and the long double sum of terms up to |log y|) for y > 0
+// whose double rounding is a normal double; log_positive(y) takes it for 2^-1000 < y < 2^1000 and the long
 // double log beyond, for any y > 0.  The cancellations it serves (the E1
 // series near its zero, comparisons of the logarithms of sums) need an
 // absolute error, not a relative one: near y = 1 the result is small and
@@ -25,14 +25,16 @@
 
 namespace qor::detail::special {
 
-// log y for long double y > 0 to about 2^-58 in absolute terms, from the
-// double log1p: with y = 2^e m, 1 <= m < 2, and j the integer nearest 32 m,
+// log y for long double y > 0 to about 2^-62 (1 + |log y|): with
+// y = 2^e m, 1 <= m < 2, and j the integer nearest 32 m,
 //   log y = (e - 5) log 2 + log j + log1p(t),  t = (32 m - j) / j,
-// where |t| <= 1/64, so that log1p's rounding, 2^-53 of it, is below
-// 2^-59; log j comes from the table.  A quarter of the time of the long
-// double log: for the E1 series, which needs log y to 2^-58 where it
-// cancels, and comparisons of the logarithm of a sum, which need it to a
-// small share of an ulp of the sum.
+// where |t| <= 1/64; log j comes from the table, and
+//   log1p(t) = t - t^2 / 2 + t^3 / 3 - ... - t^8 / 8 + t^9 / 9
+// (the next term below 2^-63) has t in long double and the rest, below
+// 2^-13, in double, whose roundings are below 2^-65.  A fifth of the time
+// of the long double log: for the E1 series, which needs log y to 2^-58
+// where it cancels, and comparisons of the logarithm of a sum, which need it
+// to a small share of an ulp of the sum.
 inline real log_reduced(real y) noexcept {
   const int e = binade(static_cast<double>(y));
   const std::uint64_t unscale_bits = static_cast<std::uint64_t>(1023 - e) << 52;
@@ -43,8 +45,13 @@ inline real log_reduced(real y) noexcept {
   int j = static_cast<int>(m32_rounded);  // truncation is the floor: m32 > 0
   j += m32_rounded - static_cast<double>(j) >= 0.5 ? 1 : 0;
   const real t = (m32 - static_cast<real>(j)) * reciprocal.of[j];
-  return static_cast<real>(e - 5) * log_of[2] + log_of[j] +
-         static_cast<real>(std::log1p(static_cast<double>(t)));
+  const auto td = static_cast<double>(t);
+  // -t^2 / 2 + t^3 / 3 - ...: its odd and even powers in two chains of t^2.
+  const double z = td * td;
+  const double even = -0.5 + z * (-0.25 + z * (-1.0 / 6.0 + z * -0.125));        // -t^2 (1/2 + t^2 / 4 + ...)
+  const double odd = 1.0 / 3.0 + z * (0.2 + z * (1.0 / 7.0 + z * (1.0 / 9.0)));  // t^3 (1/3 + t^2 / 5 + ...)
+  const double rest = z * (even + td * odd);
+  return static_cast<real>(e - 5) * log_of[2] + log_of[j] + (t + static_cast<real>(rest));
 }
 
 // log x and log1p(z) of a long double to within the double function's
