@@ -84,6 +84,15 @@ tail_value<T> scaled_tail(T a, T p, T eps) noexcept {
   return {phi, (-eps * head + dphi + power * em.slope) / phi};
 }
 
+// Phi(b) = e^y E1(y) + C(b) for b > 16 by Euler-Maclaurin, y = eps b, C the
+// correction: below 1/30 of Phi, in double, whose rounding is 2^-58 of Phi.
+// E1's polynomials above y = 1/4 have their terms after the first in
+// double, to 2^-55 of Phi.
+inline real phi_beyond_sixteen(real b, real eps) noexcept {
+  return scaled_e1<real, double>(eps * b) +
+         static_cast<real>(reciprocal_correction(static_cast<double>(b), static_cast<double>(eps)));
+}
+
 // Phi(a) alone, as scaled_tail gives it but without the slope, whose
 // Euler-Maclaurin terms need a second recurrence: for the tails themselves.
 inline real scaled_sum(real a, real p, real eps) noexcept {
@@ -100,20 +109,19 @@ inline real scaled_sum(real a, real p, real eps) noexcept {
     }
     return phi;
   }
+  if (a > euler_maclaurin_start) {
+    return phi_beyond_sixteen(a, eps);
+  }
   real b = a;
   while (b < euler_maclaurin_start) {
     phi += power / b;
     power *= p;
     b += 1.0L;
   }
-  // The correction beyond 16, below 1/30 of Phi, in double: its rounding
-  // is 2^-58 of Phi.  E1's polynomials above y = 1/4 with their terms after
-  // the first in double, to 2^-55 of Phi.
-  const real correction =
-      b <= euler_maclaurin_start
-          ? reciprocal_terms_at_sixteen(eps).correction
-          : static_cast<real>(reciprocal_correction(static_cast<double>(b), static_cast<double>(eps)));
-  return phi + power * (scaled_e1<real, double>(eps * b) + correction);
+  const real beyond = b <= euler_maclaurin_start
+                          ? scaled_e1(eps * b) + reciprocal_terms_at_sixteen(eps).correction
+                          : phi_beyond_sixteen(b, eps);
+  return phi + power * beyond;
 }
 
 // log T(k) = log(L P(X > k)), k >= 1, p valid, eps = -log p.
@@ -358,11 +366,13 @@ real sf_at(real k, const C& c) noexcept {
   if (p >= 0.5 && c.eps() * static_cast<double>(a) <= e1_series_up_to) {
     return tail_of_small_y<SmallY>(a, c) / c.L_reduced();
   }
-  const double eps = p >= 0.5 ? c.eps() : 0.0;  // only Euler-Maclaurin needs eps
   // p^a / L as p^k (p / L): p / L is near 1 and p^k underflows only where
   // P(X > k) does.
   const auto power = static_cast<real>(std::pow(p, static_cast<double>(k)));
-  return power * c.p_over_L() * scaled_sum(a, static_cast<real>(p), static_cast<real>(eps));
+  if (p >= 0.5) {  // k >= 16
+    return power * c.p_over_L() * phi_beyond_sixteen(a, static_cast<real>(c.eps()));
+  }
+  return power * c.p_over_L() * scaled_sum(a, static_cast<real>(p), 0.0L);  // a direct sum: no eps
 }
 inline real sf(real k, double p) noexcept { return sf_at(k, per_p{p}); }
 
