@@ -93,22 +93,30 @@ inline real phi_beyond_sixteen(real b, real eps) noexcept {
          static_cast<real>(reciprocal_correction(static_cast<double>(b), static_cast<double>(eps)));
 }
 
+// Phi(a) = sum_{i>=0} p^i / (a + i) for p < 1/2, directly: at most 66
+// terms, a ratio of p between them.
+inline real phi_direct(real a, real p) noexcept {
+  real phi = 0.0L;
+  real power = 1.0L;
+  for (int i = 0; i < 200; ++i) {
+    const real term = power / (a + static_cast<real>(i));
+    phi += term;
+    if (term < series_tolerance<real>() * phi) {
+      break;
+    }
+    power *= p;
+  }
+  return phi;
+}
+
 // Phi(a) alone, as scaled_tail gives it but without the slope, whose
 // Euler-Maclaurin terms need a second recurrence: for the tails themselves.
 inline real scaled_sum(real a, real p, real eps) noexcept {
+  if (p < 0.5L) {
+    return phi_direct(a, p);
+  }
   real phi = 0.0L;
   real power = 1.0L;
-  if (p < 0.5L) {
-    for (int i = 0; i < 200; ++i) {
-      const real term = power / (a + static_cast<real>(i));
-      phi += term;
-      if (term < series_tolerance<real>() * phi) {
-        break;
-      }
-      power *= p;
-    }
-    return phi;
-  }
   if (a > euler_maclaurin_start) {
     return phi_beyond_sixteen(a, eps);
   }
@@ -193,6 +201,10 @@ struct per_p {
   real L_reduced() const noexcept {
     return p >= 0.5 ? -log_reduced(static_cast<real>(1.0 - p)) : static_cast<real>(L());
   }
+  // 1 / L and 1 / L_reduced to 2^-64 of themselves: the tails divide by L
+  // as a product, whose latency is a quarter of the long double division's.
+  real inverse_L() const noexcept { return 1.0L / static_cast<real>(L()); }
+  real inverse_L_reduced() const noexcept { return 1.0L / L_reduced(); }
   // L to a few 2^-64, for the probability function.
   real L_accurate() const noexcept { return log_reciprocal_complement_accurate(p); }
   // p / L, near 1.
@@ -263,6 +275,8 @@ class constants {
         eps_near_one_(per_p{of_p}.eps_near_one()),
         L_(per_p{of_p}.L()),
         L_reduced_(per_p{of_p}.L_reduced()),
+        inverse_L_(per_p{of_p}.inverse_L()),
+        inverse_L_reduced_(per_p{of_p}.inverse_L_reduced()),
         L_accurate_(per_p{of_p}.L_accurate()),
         p_over_L_(per_p{of_p}.p_over_L()),
         beyond_one_(per_p{of_p}.beyond_one()) {
@@ -296,6 +310,8 @@ class constants {
   real eps_near_one() const noexcept { return eps_near_one_; }
   double L() const noexcept { return L_; }
   real L_reduced() const noexcept { return L_reduced_; }
+  real inverse_L() const noexcept { return inverse_L_; }
+  real inverse_L_reduced() const noexcept { return inverse_L_reduced_; }
   real L_accurate() const noexcept { return L_accurate_; }
   real p_over_L() const noexcept { return p_over_L_; }
   real beyond_one() const noexcept { return beyond_one_; }
@@ -309,6 +325,8 @@ class constants {
   real eps_near_one_ = 0.0L;
   double L_ = 0.0;
   real L_reduced_ = 0.0L;
+  real inverse_L_ = 0.0L;
+  real inverse_L_reduced_ = 0.0L;
   real L_accurate_ = 0.0L;
   real p_over_L_ = 0.0L;
   real beyond_one_ = 0.0L;
@@ -361,10 +379,10 @@ real sf_at(real k, const C& c) noexcept {
     return std::exp(log_tail_in_long_double(a, static_cast<real>(p)));
   }
   if (p >= 0.5 && k < 16.0L) {
-    return c.tail(integer_of<int>(k)) / static_cast<real>(c.L());
+    return c.tail(integer_of<int>(k)) * c.inverse_L();
   }
   if (p >= 0.5 && c.eps() * static_cast<double>(a) <= e1_series_up_to) {
-    return tail_of_small_y<SmallY>(a, c) / c.L_reduced();
+    return tail_of_small_y<SmallY>(a, c) * c.inverse_L_reduced();
   }
   // p^a / L as p^k (p / L): p / L is near 1 and p^k underflows only where
   // P(X > k) does.
@@ -372,7 +390,7 @@ real sf_at(real k, const C& c) noexcept {
   if (p >= 0.5) {  // k >= 16
     return power * c.p_over_L() * phi_beyond_sixteen(a, static_cast<real>(c.eps()));
   }
-  return power * c.p_over_L() * scaled_sum(a, static_cast<real>(p), 0.0L);  // a direct sum: no eps
+  return power * c.p_over_L() * phi_direct(a, static_cast<real>(p));
 }
 inline real sf(real k, double p) noexcept { return sf_at(k, per_p{p}); }
 
@@ -412,13 +430,13 @@ real cdf_at(real k, const C& c) noexcept {
     return 1.0L - sf_at(k, c);
   }
   if (k < 16.0L) {
-    return c.head(integer_of<int>(k)) / static_cast<real>(c.L());
+    return c.head(integer_of<int>(k)) * c.inverse_L();
   }
   const real a = k + 1.0L;
   if (static_cast<real>(c.eps()) * a > 1.0L || k >= exact_in_double) {
     return 1.0L - sf_at(k, c);
   }
-  return head_beyond_fifteen(a, c) / static_cast<real>(c.L());
+  return head_beyond_fifteen(a, c) * c.inverse_L();
 }
 inline real cdf(real k, double p) noexcept { return cdf_at(k, per_p{p}); }
 
@@ -467,14 +485,15 @@ real logsf_at(real k, const C& c) noexcept {
   const double eps = c.eps();
   const double y = eps * static_cast<double>(a);
   if (p >= 0.5 && k >= 16.0L && y < near_zero_y) {
-    return log_carried(tail_of_small_y<real>(a, c) / c.L_reduced());
+    return log_carried(tail_of_small_y<real>(a, c) * c.inverse_L_reduced());
   }
   if (p >= 0.5 &&
       (k < 16.0L ||
        (y <= 1.0 && -static_cast<double>(euler_gamma) - std::log(y) + y * (1.0 - 0.25 * y) > 0.6 * c.L()))) {
     // The head over L from the reduced logarithm, whose error the double L
     // would add to the cdf's.
-    const real head = (k < 16.0L ? c.head(integer_of<int>(k)) : head_beyond_fifteen(a, c)) / c.L_reduced();
+    const real head =
+        (k < 16.0L ? c.head(integer_of<int>(k)) : head_beyond_fifteen(a, c)) * c.inverse_L_reduced();
     if (head < one_minus_root_e) {
       return log1p_carried(-head);
     }
@@ -483,11 +502,13 @@ real logsf_at(real k, const C& c) noexcept {
   // and the power apart.
   const bool below_sixteen = p >= 0.5 && k < 16.0L;
   const bool small_y = p >= 0.5 && !below_sixteen && y <= e1_series_up_to;
-  const real T = below_sixteen
-                     ? c.tail(integer_of<int>(k))
-                     : (small_y ? tail_of_small_y<real>(a, c) : scaled_sum(a, P, static_cast<real>(eps)));
-  const real estimate =
-      (below_sixteen || small_y ? 0.0L : -static_cast<real>(eps) * a) + log_carried(T / c.L_reduced());
+  const real T =
+      below_sixteen
+          ? c.tail(integer_of<int>(k))
+          : (small_y ? tail_of_small_y<real>(a, c)
+                     : (p >= 0.5 ? phi_beyond_sixteen(a, static_cast<real>(eps)) : phi_direct(a, P)));
+  const real estimate = (below_sixteen || small_y ? 0.0L : -static_cast<real>(eps) * a) +
+                        log_carried(T * c.inverse_L_reduced());
   return estimate <= -0.5L ? estimate : log1p_carried(-cdf_at(k, c));
 }
 inline real logsf(real k, double p) noexcept { return logsf_at(k, per_p{p}); }
