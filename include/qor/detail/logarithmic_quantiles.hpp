@@ -202,7 +202,7 @@ real quantile_sf_at(double s, const C& c, real kmax) noexcept {
   if (!std::isgreater(s, 0.0)) {
     return kmax;
   }
-  const double estimate = std::log(s) + std::log(c.L());
+  const double estimate = std::log(s) + c.log_L();
   const double tolerance = log_tolerance(tail_error + 0x1p-1068 / s);
   const auto holds = [s, &c](real k) { return static_cast<double>(sf_at(k, c)) <= s; };
   const auto offset = [s, &c](real k) { return log_ratio(sf_at(k, c), static_cast<real>(s)); };
@@ -231,7 +231,7 @@ real quantile_at(double u, const C& c, real kmax) noexcept {
     return kmax;
   }
   const double upper = u >= 0.5 ? (1.0 - u) + 0.5 * (u - std::nextafter(u, 0.0)) : 1.0 - u;
-  const double estimate = (u >= 0.5 ? std::log(upper) : std::log1p(-u)) + std::log(c.L());
+  const double estimate = (u >= 0.5 ? std::log(upper) : std::log1p(-u)) + c.log_L();
   const double eps = c.eps();
   const double rounding = 0.5 * static_cast<double>(std::numeric_limits<real>::epsilon()) / upper;
   const auto tolerance_at = [=](double a) {

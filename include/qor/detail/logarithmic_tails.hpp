@@ -201,6 +201,8 @@ struct per_p {
   real L_reduced() const noexcept {
     return p >= 0.5 ? -log_reduced(static_cast<real>(1.0 - p)) : static_cast<real>(L());
   }
+  // log L in double, for the quantiles' targets.
+  double log_L() const noexcept { return std::log(L()); }
   // 1 / L and 1 / L_reduced to 2^-64 of themselves: the tails divide by L
   // as a product, whose latency is a quarter of the long double division's.
   real inverse_L() const noexcept { return 1.0L / static_cast<real>(L()); }
@@ -275,6 +277,7 @@ class constants {
         eps_near_one_(per_p{of_p}.eps_near_one()),
         L_(per_p{of_p}.L()),
         L_reduced_(per_p{of_p}.L_reduced()),
+        log_L_(per_p{of_p}.log_L()),
         inverse_L_(per_p{of_p}.inverse_L()),
         inverse_L_reduced_(per_p{of_p}.inverse_L_reduced()),
         L_accurate_(per_p{of_p}.L_accurate()),
@@ -310,6 +313,7 @@ class constants {
   real eps_near_one() const noexcept { return eps_near_one_; }
   double L() const noexcept { return L_; }
   real L_reduced() const noexcept { return L_reduced_; }
+  double log_L() const noexcept { return log_L_; }
   real inverse_L() const noexcept { return inverse_L_; }
   real inverse_L_reduced() const noexcept { return inverse_L_reduced_; }
   real L_accurate() const noexcept { return L_accurate_; }
@@ -325,6 +329,7 @@ class constants {
   real eps_near_one_ = 0.0L;
   double L_ = 0.0;
   real L_reduced_ = 0.0L;
+  double log_L_ = 0.0;
   real inverse_L_ = 0.0L;
   real inverse_L_reduced_ = 0.0L;
   real L_accurate_ = 0.0L;
