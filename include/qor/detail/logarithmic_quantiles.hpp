@@ -214,13 +214,15 @@ inline real quantile_sf(double s, double p, real kmax) noexcept { return quantil
 // The smallest k with cdf(k) >= u, the cdf as the library rounds it.  The
 // cdf is 1 - P(X > k) in long double where the upper tail is below 1/2,
 // except for p >= 1/2 below k = 16 or where y = eps (k + 1) <= 1, where it
-// sums its head; so its value before rounding is within tail_error of the
-// upper tail, the long double's rounding in [1/2, 1) (a quarter of its
-// epsilon; twice that allowed), and where it sums its head tail_error of
-// itself.  Rounded, it reaches u where that value reaches the
-// midpoint of u and the double below it: for u >= 1/2 the target of the
-// upper tail is 1 - u plus half that gap, exact in double, which near u = 1
-// moves the root by up to log 1.5 in log T.
+// sums its head.  Rounded, it reaches u where its long double value reaches
+// the midpoint of u and the double below it: for u >= 1/2 the target of
+// the upper tail is 1 - u plus half that gap, exact in double, which near
+// u = 1 moves the root by up to log 1.5 in log T, and the long double
+// rounding of 1 - P(X > k) moves it by half a long double ulp more.  Where
+// the cdf is 1 - P(X > k) that target is known exactly and only the tail's
+// error (tail_error) is left to allow for; where it sums its head, the
+// long double rounding (a quarter of its epsilon; twice that allowed) and
+// tail_error of the head itself.
 template <class C>
 real quantile_at(double u, const C& c, real kmax) noexcept {
   const double p = c.p;
@@ -231,14 +233,6 @@ real quantile_at(double u, const C& c, real kmax) noexcept {
     return kmax;
   }
   const double upper = u >= 0.5 ? (1.0 - u) + 0.5 * (u - std::nextafter(u, 0.0)) : 1.0 - u;
-  const double estimate = (u >= 0.5 ? std::log(upper) : std::log1p(-u)) + c.log_L();
-  const double eps = c.eps();
-  const double rounding = 0.5 * static_cast<double>(std::numeric_limits<real>::epsilon()) / upper;
-  const auto tolerance_at = [=](double a) {
-    const bool head = p >= 0.5 && (a < 17.5 || eps * a <= 1.0625);
-    return log_tolerance(tail_error + rounding + (head ? tail_error * u / upper : 0.0));
-  };
-  const auto holds = [u, &c](real k) { return static_cast<double>(cdf_at(k, c)) >= u; };
   // 1 - P(X > k) rounds to long double and then to double: to u or above
   // where it reaches the midpoint m (a long double) and the tie at m goes
   // to u, that is for an even u from half a long double ulp below m on,
@@ -246,6 +240,22 @@ real quantile_at(double u, const C& c, real kmax) noexcept {
   const real half_ulp = (bits_of(u) & 1U) == 0 ? 0.25L * std::numeric_limits<real>::epsilon()
                                                : -0.25L * std::numeric_limits<real>::epsilon();
   const real beside_rounding = static_cast<real>(upper) + half_ulp;
+  // Where the cdf is 1 - P(X > k), it reaches u where the upper tail falls
+  // to beside_rounding, which for u >= 1/2 is the target, as a double
+  // (within 2^-53 of itself; exactly so near u = 1, where half a long
+  // double ulp is the largest share of it), and for u < 1/2 within 2^-54
+  // of 1 - u: the tails' error is all the root allows for.  Where the cdf
+  // sums its head, its long double rounding (2^-65 against the upper tail)
+  // and its error relative to itself are allowed for besides.
+  const double estimate =
+      (u >= 0.5 ? std::log(static_cast<double>(beside_rounding)) : std::log1p(-u)) + c.log_L();
+  const double eps = c.eps();
+  const double rounding = 0.5 * static_cast<double>(std::numeric_limits<real>::epsilon()) / upper;
+  const auto tolerance_at = [=](double a) {
+    const bool head = p >= 0.5 && (a < 17.5 || eps * a <= 1.0625);
+    return log_tolerance(tail_error + (head ? rounding + tail_error * u / upper : 0.0));
+  };
+  const auto holds = [u, &c](real k) { return static_cast<double>(cdf_at(k, c)) >= u; };
   const auto offset = [beside_rounding, &c](real k) { return log_ratio(sf_at(k, c), beside_rounding); };
   return smallest_k_with_tail_log_at_most(estimate, tolerance_at, holds, offset, c, kmax);
 }

@@ -155,12 +155,12 @@ T exp_carried(T y) noexcept {
 
 // e^y E1(y) for 1/4 < y < 2^16 from the polynomials of scaled_e1_table.hpp,
 // one for each quarter binade of y, in t = (y - centre) / half-width in
-// [-1, 1]: c_0 + t (c_1 + t (c_2 + t R(t))) with c_0 .. c_2 in T and R(t),
-// at most 0.15% of the sum, in double, its odd and even powers in two
-// Horner chains.  R's roundings, a few 2^-53 of it, cost 2^-61 of the sum,
-// the rest 2^-63 in long double and the cut series 2^-66 (measured against
-// quad precision at both edges and the middle of every piece).  A fifth
-// of the time of the continued fraction, whose every step divides.
+// [-1, 1]: in long double c_0 + t (c_1 + t (c_2 + t R(t))) with c_0 .. c_2
+// in long double and R(t), at most 0.15% of the sum, in double, its odd and
+// even powers in two Horner chains; in double (Chain = double) as below.  R's roundings, a few 2^-53 of it,
+// cost 2^-61 of the sum, the rest 2^-63 in long double and the cut series 2^-66 (measured against quad
+// precision at both edges and the middle of every piece).  A fifth of the time of the continued fraction,
+// whose every step divides.
 struct scaled_e1_double_table {
   double coefficient[scaled_e1_pieces][scaled_e1_most_terms]{};
   constexpr scaled_e1_double_table() {
@@ -174,40 +174,50 @@ struct scaled_e1_double_table {
 inline constexpr scaled_e1_double_table scaled_e1_in_double{};
 
 //
-// With Chain = double for T = long double, only c_0 and the sum are long
-// double: t (c_1 + t (c_2 + t R(t))) in double, at most 1/8 of the sum (c_1
-// is the slope over half a quarter binade), rounds to 2^-55 of the sum,
-// where the tails need no more, at half the time.
+// With Chain = double only c_0 and the sum are in T: t (c_1 + c_2 t + ... +
+// c_16 t^15) in double (zeros past the piece's terms), by Estrin's scheme,
+// whose chain is four products deep where Horner's is fifteen: a tail that
+// waits for this value (the quantiles' checks) waits a third as long.  The
+// part in double is at most 1/8 of the sum (c_1 is the slope over half a
+// quarter binade) and rounds to 2^-55 of it, where the tails need no more.
 template <class T, class Chain = T>
 T scaled_e1_by_pieces(T y) noexcept {
   int q = quarter_binade(static_cast<double>(y)) - 4 * scaled_e1_first_binade;
   q = q < 0 ? 0 : (q > scaled_e1_pieces - 1 ? scaled_e1_pieces - 1 : q);
   const scaled_e1_piece& piece = scaled_e1_table[q];
-  const double* d = scaled_e1_in_double.coefficient[q] + 3;  // R(t) = sum_i d_i t^i
   const T t = (y - static_cast<T>(piece.centre)) * static_cast<T>(piece.inverse_half_width);
   const auto td = static_cast<double>(t);
-  const double z = td * td;
-  // R = E(z) + t O(z), E of the even i, O of the odd, from the top down.
-  int top = piece.terms - 4;
-  double odd = 0.0;
-  if (top % 2 != 0) {
-    odd = d[top];
-    --top;
-  }
-  double even = d[top];
-  for (int m = top; m >= 2; m -= 2) {
-    even = even * z + d[m - 2];
-    odd = odd * z + d[m - 1];
-  }
-  const double r = even + td * odd;
-  if constexpr (!std::is_same_v<T, Chain>) {
+  if constexpr (std::is_same_v<Chain, double>) {
+    static_assert(scaled_e1_most_terms == 17, "Estrin's scheme below takes c_1 .. c_16");
     const double* c = scaled_e1_in_double.coefficient[q];
-    const double rest = td * (c[1] + td * (c[2] + td * r));
-    return static_cast<T>(piece.coefficient[0]) + static_cast<T>(rest);
+    const double t2 = td * td;
+    const double t4 = t2 * t2;
+    const double t8 = t4 * t4;
+    const double low =
+        ((c[1] + c[2] * td) + (c[3] + c[4] * td) * t2) + ((c[5] + c[6] * td) + (c[7] + c[8] * td) * t2) * t4;
+    const double high = ((c[9] + c[10] * td) + (c[11] + c[12] * td) * t2) +
+                        ((c[13] + c[14] * td) + (c[15] + c[16] * td) * t2) * t4;
+    return static_cast<T>(piece.coefficient[0]) + static_cast<T>(td * (low + high * t8));
+  } else {
+    const double* d = scaled_e1_in_double.coefficient[q] + 3;  // R(t) = sum_i d_i t^i
+    const double z = td * td;
+    // R = E(z) + t O(z), E of the even i, O of the odd, from the top down.
+    int top = piece.terms - 4;
+    double odd = 0.0;
+    if (top % 2 != 0) {
+      odd = d[top];
+      --top;
+    }
+    double even = d[top];
+    for (int m = top; m >= 2; m -= 2) {
+      even = even * z + d[m - 2];
+      odd = odd * z + d[m - 1];
+    }
+    const double r = even + td * odd;
+    return static_cast<T>(piece.coefficient[0]) +
+           t * (static_cast<T>(piece.coefficient[1]) +
+                t * (static_cast<T>(piece.coefficient[2]) + t * static_cast<T>(r)));
   }
-  return static_cast<T>(piece.coefficient[0]) +
-         t * (static_cast<T>(piece.coefficient[1]) +
-              t * (static_cast<T>(piece.coefficient[2]) + t * static_cast<T>(r)));
 }
 
 // Beyond y = 2^16 the asymptotic series of e^y E1(y),
