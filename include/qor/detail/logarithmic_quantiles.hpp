@@ -30,6 +30,28 @@ namespace qor::detail::logarithmic {
 // (2^-49 of their value); 2^-46 leaves a factor of 8.
 constexpr double tail_error = 0x1p-46;
 
+// For p >= 1/2 with the tails below 16 at hand (qor::logarithmic_evaluator),
+// an answer below 16 is found among them by bisection, where Newton's
+// steps in a real a would sum the head anew each time: the smallest k <= 15
+// for which `holds` is true, or 0 when it is false at 15 (`at_fifteen`, the
+// same test on the looked-up tail, which needs no call of the tails), or
+// when the tails are not at hand.
+template <class Holds, class AtFifteen, class C>
+int smallest_below_sixteen(Holds holds, AtFifteen at_fifteen, const C& c, real kmax) noexcept {
+  if constexpr (C::tails_below_sixteen_at_hand) {
+    if (c.p >= 0.5 && kmax >= 16.0L && at_fifteen()) {
+      int false_at = 0;
+      int true_at = 15;
+      while (true_at - false_at > 1) {
+        const int middle = (false_at + true_at) / 2;
+        (holds(static_cast<real>(middle)) ? true_at : false_at) = middle;
+      }
+      return true_at;
+    }
+  }
+  return 0;
+}
+
 // The smallest k in [1, kmax] for which `holds` (the library's tail
 // against the level, monotone in k) is true, or kmax when there is none.
 // Newton's method on the convex, decreasing log T(a) in the real a = k + 1,
@@ -206,6 +228,10 @@ real quantile_sf_at(double s, const C& c, real kmax) noexcept {
   const double tolerance = log_tolerance(tail_error + 0x1p-1068 / s);
   const auto holds = [s, &c](real k) { return static_cast<double>(sf_at(k, c)) <= s; };
   const auto offset = [s, &c](real k) { return log_ratio(sf_at(k, c), static_cast<real>(s)); };
+  const auto at_fifteen = [s, &c] { return static_cast<double>(sf_below_sixteen(15, c)) <= s; };
+  if (const int below_sixteen = smallest_below_sixteen(holds, at_fifteen, c, kmax)) {
+    return static_cast<real>(below_sixteen);
+  }
   return smallest_k_with_tail_log_at_most(
       estimate, [tolerance](double) { return tolerance; }, holds, offset, c, kmax);
 }
@@ -257,6 +283,10 @@ real quantile_at(double u, const C& c, real kmax) noexcept {
   };
   const auto holds = [u, &c](real k) { return static_cast<double>(cdf_at(k, c)) >= u; };
   const auto offset = [beside_rounding, &c](real k) { return log_ratio(sf_at(k, c), beside_rounding); };
+  const auto at_fifteen = [u, &c] { return static_cast<double>(cdf_below_sixteen(15, c)) >= u; };
+  if (const int below_sixteen = smallest_below_sixteen(holds, at_fifteen, c, kmax)) {
+    return static_cast<real>(below_sixteen);
+  }
   return smallest_k_with_tail_log_at_most(estimate, tolerance_at, holds, offset, c, kmax);
 }
 inline real quantile(double u, double p, real kmax) noexcept { return quantile_at(u, per_p{p}, kmax); }

@@ -174,6 +174,8 @@ inline real minus_log_near_one(double p) noexcept {
 // is one template over the two, so that both give the same bits.  p is valid.
 struct per_p {
   double p;
+  // The tails below 16 are computed on each call, not looked up.
+  static constexpr bool tails_below_sixteen_at_hand = false;
 
   // eps = -log p and L = -log(1 - p) in double, each computed where first
   // asked for and kept for the call, whose route may ask for it again (the
@@ -270,6 +272,9 @@ struct per_p {
 // sampler's path.
 class constants {
  public:
+  // For p >= 1/2 the heads and tails below 16 are looked up.
+  static constexpr bool tails_below_sixteen_at_hand = true;
+
   constants() = default;
   explicit constants(double of_p) noexcept
       : p(of_p),
@@ -370,6 +375,17 @@ real tail_of_small_y(real a, const C& c) noexcept {
          static_cast<real>(scale * reciprocal_correction(static_cast<double>(a), c.eps()));
 }
 
+// For p >= 1/2 below k = 16, the tails from the heads and tails of p: T(k) / L
+// for 2 <= k <= 15 and S(k) / L for k <= 15.
+template <class C>
+real sf_below_sixteen(int k, const C& c) noexcept {
+  return c.tail(k) * c.inverse_L();
+}
+template <class C>
+real cdf_below_sixteen(int k, const C& c) noexcept {
+  return c.head(k) * c.inverse_L();
+}
+
 // P(X > k) = p^a Phi(a) / L within a few ulps: p^a and L in double, Phi
 // (whose relative sensitivity to eps is at most 1) from a double eps; for
 // p >= 1/2 and y = eps (k + 1) <= 1/4, T / L with T in the given precision.
@@ -384,7 +400,7 @@ real sf_at(real k, const C& c) noexcept {
     return std::exp(log_tail_in_long_double(a, static_cast<real>(p)));
   }
   if (p >= 0.5 && k < 16.0L) {
-    return c.tail(integer_of<int>(k)) * c.inverse_L();
+    return sf_below_sixteen(integer_of<int>(k), c);
   }
   if (p >= 0.5 && c.eps() * static_cast<double>(a) <= e1_series_up_to) {
     return tail_of_small_y<SmallY>(a, c) * c.inverse_L_reduced();
@@ -435,7 +451,7 @@ real cdf_at(real k, const C& c) noexcept {
     return 1.0L - sf_at(k, c);
   }
   if (k < 16.0L) {
-    return c.head(integer_of<int>(k)) * c.inverse_L();
+    return cdf_below_sixteen(integer_of<int>(k), c);
   }
   const real a = k + 1.0L;
   if (static_cast<real>(c.eps()) * a > 1.0L || k >= exact_in_double) {
