@@ -186,13 +186,14 @@ TEST(SpecialFunctions, ScaledE1AndKOnBothSidesOfSix) {
 // shares of the sum; and the slope of the sum in b.  eps on both sides of
 // every binade edge from 2^-60 to 1/2, which sets the polynomials' degree
 // at 16, and log 2; b at 16, where the polynomials serve, and beyond, where
-// the recurrence runs (with its slope, and the correction alone).
+// the correction's chain runs (with the slope for Newton's steps, to 2^-20
+// of itself, and alone), b = 16.5 among them, where the quantiles' head ends.
 TEST(SpecialFunctions, EulerMaclaurinTermsAcrossTheBinadesOfEps) {
   worst_relative at_sixteen{"euler_maclaurin_sixteen", -64.0};
   worst_relative at_sixteen_slope{"euler_maclaurin_sixteen_slope", -62.0};
   worst_relative at_sixteen_double{"euler_maclaurin_sixteen_double", -54.0};
   worst_relative recurrence{"euler_maclaurin", -56.0};
-  worst_relative recurrence_slope{"euler_maclaurin_slope", -52.5};
+  worst_relative recurrence_slope{"euler_maclaurin_newton_slope", -20.0};
   worst_relative recurrence_double{"euler_maclaurin_double", -54.0};
   worst_relative correction_alone{"euler_maclaurin_correction", -56.0};
   std::vector<real> epss = {0xb.17217f7d1cf79acp-4L};

@@ -25,6 +25,10 @@ namespace qor::detail::logarithmic {
 // (y <= 1) wobbles by an ulp, and falls by one across y = 1, and the search
 // returns a k with cdf(k - 1) < u <= cdf(k), near the smallest.
 
+// The relative error of the slope of log T that Newton's steps take
+// (reciprocal_terms), which moves an iterate by that share of its step.
+constexpr double slope_error = 0x1p-20;
+
 // The tails' relative error that a quantile allows for when it settles an
 // answer without evaluating them: the cdf and the sf are within 8 ulps
 // (2^-49 of their value); 2^-46 leaves a factor of 8.
@@ -124,7 +128,8 @@ real smallest_k_with_tail_log_at_most(double estimate, Tolerance tolerance_at, H
     if (std::fabs(step) < 0.25 || (std::fabs(step) < spread && step * step < 0.0625 * a) ||
         step * step < 0.015625 * a) {
       // log T is convex with |(log T)'' / (log T)'| <= 2 / a, so the new
-      // iterate is within step^2 / a of the root; the arithmetic in double
+      // iterate is within step^2 / a of the root, and the slope's error
+      // moves it by slope_error of the step; the arithmetic in double
       // adds its error, and the tails' error their share, both carried
       // through the slope (twice, for its change across the window).  A
       // step within sqrt(a) / 8 leaves the iterate within 1/64 of the
@@ -132,7 +137,7 @@ real smallest_k_with_tail_log_at_most(double estimate, Tolerance tolerance_at, H
       // that would only confirm it.  A window wider than the step is
       // placed from the long double tail, whose straight extrapolation
       // from within sqrt(a) / 4 is off by less than a quarter.
-      width = step * step / a + spread;
+      width = step * step / a + spread + slope_error * std::fabs(step);
       break;
     }
     if (std::fabs(g) < 4.0 * rounding) {

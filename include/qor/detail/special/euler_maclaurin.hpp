@@ -9,11 +9,12 @@
 // (the slope of the sum, for Newton's method).  The Bernoulli terms fall like
 // (eps / 2 pi)^2m and (2m / 2 pi b)^2m.
 //
-// - reciprocal_terms(b, eps), real b >= 16, 0 < eps <= log 2: the
-//   correction and slope, the recurrence in double (the terms after c_0 / 2
-//   are below 0.05 of the sum, so double carries them to 2^-56 of it, and
-//   the slope to 2^-52.5 of itself), c_0 in the caller's precision; the
-//   terms stop below the series' tolerance of the sum, at most 24.
+// - reciprocal_correction(b, eps), real b >= 16, 0 < eps <= log 2: the
+//   correction, its recurrence unrolled in double (the terms after c_0 / 2
+//   are below 0.05 of the sum, so double carries them to 2^-56 of it), c_0
+//   in the caller's precision; the terms stop below the series' tolerance
+//   of the sum.  reciprocal_terms(b, eps) adds the slope, to 2^-20 of itself,
+//   for Newton's steps.
 // - At b = 16 the same terms, and those of e^(-eps x) log(x) / x, as
 //   polynomials in eps of degree 24, derived at compile time from the
 //   recurrences run on polynomials (sixteen_table), with the degree that
@@ -43,46 +44,6 @@ struct euler_maclaurin_terms {
   T correction;  // f(b) / 2 - sum_m B_2m / (2m) c_(2m-1)
   T slope;       // -c_0 + c_1 / 2 - sum_m B_2m c_2m, that is e^(eps b) dT/db
 };
-template <class T = real>
-euler_maclaurin_terms<T> reciprocal_terms(T b, T eps) noexcept {
-  // Against the scaled sum Phi(b) = e^(eps b) sum_{j>=b} e^(-eps j) / j >=
-  // 1 / (1 + eps b) (below), the terms after c_0 / 2 are at most
-  // (eps + 1 / b)^2 / 12 < 0.05 of it for b >= 16, so that double
-  // arithmetic carries them to 2^-57 of Phi; only c_0 needs the caller's
-  // precision.  The recurrence runs in double for any T.
-  const auto bd = static_cast<double>(b);
-  const auto epsd = static_cast<double>(eps);
-  const double inv_b = 1.0 / bd;
-  double c = inv_b;
-  double e = 1.0;
-  double correction = 0.0;
-  double slope = 0.0;
-  // Phi(b) >= sum_i e^(-eps i) e^(-i / b) / b = 1 / (b (1 - e^(-eps - 1 / b))),
-  // which is at least 1 / (1 + eps b); terms below the series' tolerance of
-  // that are negligible, and for large b they fall below it after a few
-  // steps.
-  const auto negligible = static_cast<double>(series_tolerance<T>()) / (1.0 + epsd * bd);
-  for (int n = 1; n <= 24; ++n) {
-    e *= -epsd * static_cast<double>(reciprocal.of[n]);
-    c = (e - c) * inv_b;
-    if (n == 1) {
-      slope += c / 2.0;
-    }
-    double term;
-    if (n % 2 != 0) {
-      term = static_cast<double>(bernoulli_over_index[(n - 1) / 2]) * c;
-      correction -= term;
-    } else {
-      term = static_cast<double>(bernoulli[n / 2 - 1]) * c;
-      slope -= term;
-    }
-    if (n >= 4 && std::fabs(term) < negligible && std::fabs(c) < negligible) {
-      break;
-    }
-  }
-  const T c0 = T(1) / b;
-  return {c0 / T(2) + static_cast<T>(correction), static_cast<T>(slope) - c0};
-}
 
 // The correction alone, for the sums that need no slope, with the
 // recurrence unrolled: with y = eps b,
@@ -91,10 +52,12 @@ euler_maclaurin_terms<T> reciprocal_terms(T b, T eps) noexcept {
 // s_m = E_(2m-2) / b^2 + E_(2m-1) / b, E_i = eps^i / i!, so that
 //   correction = 1 / (2b) + sum_m B_2m / (2m) w_m.
 // Every w_m, s_m and E_i is positive, so the chain (one product and one
-// sum a step, against a difference and a product for each n above, half
-// as many steps) rounds each of its terms to a few 2^-53 of itself; the
-// terms after 1 / (2b) stay below 0.05 of Phi, as there, and stop where
-// one falls below the series' tolerance of Phi.
+// sum a step, against a difference and a product for each c_n of the
+// recurrence, and half as many steps) rounds each of its terms to a few
+// 2^-53 of itself.  Against the scaled sum Phi(b) >= 1 / (1 + eps b) the
+// terms after 1 / (2b) are at most (eps + 1 / b)^2 / 12 < 0.05 of it for
+// b >= 16, so that double carries them to 2^-57 of Phi, and they stop
+// where one falls below the series' tolerance of Phi.
 template <class T = real>
 T reciprocal_correction(T b, T eps) noexcept {
   const auto bd = static_cast<double>(b);
@@ -117,6 +80,33 @@ T reciprocal_correction(T b, T eps) noexcept {
     odd = even * (epsd * static_cast<double>(reciprocal.of[2 * m + 1]));
   }
   return T(1) / (T(2) * b) + static_cast<T>(correction);
+}
+
+// The correction with the slope that Newton's steps need, for real b > 16,
+// 0 < eps <= log 2: the correction as reciprocal_correction gives it, and
+// e^(eps b) dT/db = -eps Phi(b) - e^(eps b) U, U = sum_{j>=b} e^(-eps j) / j^2,
+// by the Euler-Maclaurin formula of U:
+//   e^(eps b) U = 1 / b - eps e^y E1(y) + 1 / (2 b^2) + (eps + 2 / b) / (12 b^2)
+//                 - (eps^3 + 6 eps^2 / b + 18 eps / b^2 + 24 / b^3) / (720 b^2) + ...,
+// whose e^y E1(y) cancels against that of -eps Phi, so that
+//   slope = -1 / b - eps C - 1 / (2 b^2) - (eps + 2 / b) / (12 b^2)
+//           + (eps^3 + 6 eps^2 / b + 18 eps / b^2 + 24 / b^3) / (720 b^2),
+// within 2^-20 of itself (the next term's share, 2^-20.9 at b = 16 and eps =
+// log 2, measured against quad): a fixed expression where the recurrence of
+// the exact slope would run up to 24 steps, for a root that the tails
+// themselves settle.
+template <class T = real>
+euler_maclaurin_terms<T> reciprocal_terms(T b, T eps) noexcept {
+  const T correction = reciprocal_correction(b, eps);
+  const auto bd = static_cast<double>(b);
+  const auto epsd = static_cast<double>(eps);
+  const double inv_b = 1.0 / bd;
+  const double inv_b2 = inv_b * inv_b;
+  const double fourth =
+      (epsd * epsd * epsd + inv_b * (6.0 * epsd * epsd + inv_b * (18.0 * epsd + 24.0 * inv_b))) * inv_b2 /
+      720.0;
+  const double rest = -0.5 * inv_b2 - (epsd + 2.0 * inv_b) * inv_b2 / 12.0 + fourth;
+  return {correction, static_cast<T>(-inv_b) - eps * correction + static_cast<T>(rest)};
 }
 
 constexpr real euler_maclaurin_start = 16.0L;
@@ -224,7 +214,7 @@ inline int sixteen_index(double eps) noexcept {
   return e < -64 ? 0 : (e > -1 ? 63 : e + 64);
 }
 
-// reciprocal_terms(16, eps), 0 < eps <= log 2.
+// The correction and the exact slope at b = 16, 0 < eps <= log 2.
 template <class T = real>
 euler_maclaurin_terms<T> reciprocal_terms_at_sixteen(T eps) noexcept {
   const int degree = sixteen_degrees<T>.tail[sixteen_index(static_cast<double>(eps))];
