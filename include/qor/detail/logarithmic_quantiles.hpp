@@ -58,6 +58,8 @@ int smallest_below_sixteen(Holds holds, AtFifteen at_fifteen, const C& c, real k
 
 // The smallest k in [1, kmax] for which `holds` (the library's tail
 // against the level, monotone in k) is true, or kmax when there is none.
+// `target` is e^estimate, or near it, as the caller has it without the
+// logarithm (for a start that need not wait for it).
 // Newton's method on the convex, decreasing log T(a) in the real a = k + 1,
 // T = L P(X > k), all in double from a start near the root of
 // log T = estimate.  `tolerance(a)` bounds |log T - estimate| within which
@@ -74,8 +76,8 @@ int smallest_below_sixteen(Holds holds, AtFifteen at_fifteen, const C& c, real k
 // and bisection closes the bracket, so the cost stays logarithmic in kmax
 // whatever the guess.
 template <class Holds, class Tolerance, class Offset, class C>
-real smallest_k_with_tail_log_at_most(double estimate, Tolerance tolerance_at, Holds holds, Offset offset,
-                                      const C& c, real kmax) noexcept {
+real smallest_k_with_tail_log_at_most(double estimate, double target, Tolerance tolerance_at, Holds holds,
+                                      Offset offset, const C& c, real kmax) noexcept {
   const double p = c.p;
   const double eps = c.eps();
   // Start: T(a) is near E1(eps a) when p is near 1, near p^a / ((1 - p) a)
@@ -84,7 +86,11 @@ real smallest_k_with_tail_log_at_most(double estimate, Tolerance tolerance_at, H
   if (p >= 0.5) {
     double y;
     if (estimate > 0.0) {
-      y = std::exp(-static_cast<double>(euler_gamma) - std::exp(estimate));
+      // E1(y) = -gamma - log y + Ein(y), Ein(y) = y - y^2 / 4 + ...: one
+      // step of y = exp(-gamma - T + Ein(y)) leaves y within y^2 of the
+      // root, which Newton's first step then settles for y below 1/100.
+      y = std::exp(-static_cast<double>(euler_gamma) - target);
+      y *= std::exp(y * (1.0 - 0.25 * y));
     } else {
       y = -estimate;
       for (int i = 0; i < 3; ++i) {
@@ -238,7 +244,7 @@ real quantile_sf_at(double s, const C& c, real kmax) noexcept {
     return static_cast<real>(below_sixteen);
   }
   return smallest_k_with_tail_log_at_most(
-      estimate, [tolerance](double) { return tolerance; }, holds, offset, c, kmax);
+      estimate, s * c.L(), [tolerance](double) { return tolerance; }, holds, offset, c, kmax);
 }
 inline real quantile_sf(double s, double p, real kmax) noexcept { return quantile_sf_at(s, per_p{p}, kmax); }
 
@@ -292,7 +298,8 @@ real quantile_at(double u, const C& c, real kmax) noexcept {
   if (const int below_sixteen = smallest_below_sixteen(holds, at_fifteen, c, kmax)) {
     return static_cast<real>(below_sixteen);
   }
-  return smallest_k_with_tail_log_at_most(estimate, tolerance_at, holds, offset, c, kmax);
+  const double target = (u >= 0.5 ? static_cast<double>(beside_rounding) : 1.0 - u) * c.L();
+  return smallest_k_with_tail_log_at_most(estimate, target, tolerance_at, holds, offset, c, kmax);
 }
 inline real quantile(double u, double p, real kmax) noexcept { return quantile_at(u, per_p{p}, kmax); }
 
