@@ -74,14 +74,21 @@ inline real fit(double mean_value) noexcept {
       phi = static_cast<double>(fit_phi(static_cast<real>(td), ls));
       slope = static_cast<double>(ls);
     } else {
-      const double em1 = std::expm1(td);
+      // e^t - 1 from the double exp, which costs half of expm1: from
+      // t = 1/16 on it keeps 2^-49 of itself, more than the steps in double
+      // need to bring the root within reach of the step in long double.
+      const double em1 = std::exp(td) - 1.0;
       slope = ((td - 1.0) * em1 + td) / (td * td);
       phi = em1 / td - 1.0;
     }
     const double step = (phi - dd) / slope;
     const double next = td - step;
     td = next > 0.0 ? next : 0.5 * td;
-    if (std::fabs(step) <= td * 0x1p-50) {
+    // Newton's error after a step is phi'' / (2 phi') times the step's
+    // square, at most t step^2 / 2 here: a step below 2^-30 t leaves the
+    // iterate within 2^-61 t^2 of the root, so that the step which would
+    // only confirm it is not taken.
+    if (std::fabs(step) <= td * 0x1p-30) {
       break;
     }
   }
