@@ -33,6 +33,7 @@ using special::log_carried;
 using special::log_of;
 using special::log_positive;
 using special::log_reduced;
+using special::log_reduced_of_double;
 using special::pi_squared_over_12;
 using special::quarter_binade;
 using special::real;

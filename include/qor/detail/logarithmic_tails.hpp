@@ -203,6 +203,9 @@ struct per_p {
   real L_reduced() const noexcept {
     return p >= 0.5 ? -log_reduced(static_cast<real>(1.0 - p)) : static_cast<real>(L());
   }
+  // -gamma - log eps, eps in long double and its logarithm reduced (2^-56.7
+  // at most, against sums above 3.6): the part of E1(eps a) that is of p alone.
+  real minus_gamma_minus_log_eps() const noexcept { return -euler_gamma - log_reduced(eps_near_one()); }
   // log L in double, for the quantiles' targets.
   double log_L() const noexcept { return std::log(L()); }
   // 1 / L and 1 / L_reduced to 2^-64 of themselves: the tails divide by L
@@ -282,6 +285,7 @@ class constants {
         eps_near_one_(per_p{of_p}.eps_near_one()),
         L_(per_p{of_p}.L()),
         L_reduced_(per_p{of_p}.L_reduced()),
+        minus_gamma_minus_log_eps_(per_p{of_p}.minus_gamma_minus_log_eps()),
         log_L_(per_p{of_p}.log_L()),
         inverse_L_(per_p{of_p}.inverse_L()),
         inverse_L_reduced_(per_p{of_p}.inverse_L_reduced()),
@@ -318,6 +322,7 @@ class constants {
   real eps_near_one() const noexcept { return eps_near_one_; }
   double L() const noexcept { return L_; }
   real L_reduced() const noexcept { return L_reduced_; }
+  real minus_gamma_minus_log_eps() const noexcept { return minus_gamma_minus_log_eps_; }
   double log_L() const noexcept { return log_L_; }
   real inverse_L() const noexcept { return inverse_L_; }
   real inverse_L_reduced() const noexcept { return inverse_L_reduced_; }
@@ -334,6 +339,7 @@ class constants {
   real eps_near_one_ = 0.0L;
   double L_ = 0.0;
   real L_reduced_ = 0.0L;
+  real minus_gamma_minus_log_eps_ = 0.0L;
   double log_L_ = 0.0;
   real inverse_L_ = 0.0L;
   real inverse_L_reduced_ = 0.0L;
@@ -352,27 +358,41 @@ class constants {
 // C the correction as reciprocal_correction returns it, and below 1/4 E1 is
 // its series unscaled, so that p^a and the e^y that would scale Phi cancel
 // unevaluated; e^-y C, below 1/30 of T, in double.
-// - Precision long double: y from eps in long double, to 2^-63 for 1 - p <
-//   2^-10 and to an ulp of double above, where E1's sensitivity e^-y / E1(y)
-//   to the relative error of y is at most 3/4; E1 to 2^-58.  T is within
-//   2^-56 of itself for 1 - p < 2^-10 and 2^-52 above: for the logarithms
-//   of the tails, where that is an absolute error.
+// - Precision long double, y < 1/64 (so 1 - p < 2^-10 for k >= 16):
+//   E1(y) = (-gamma - log eps) - log a + Ein(y), the first a value of p, log a
+//   of the exact a by the reduction in double (2^-56.8 against 2^-55 of T >=
+//   3.6 that the logarithms of the tails need), Ein(y) <= 2^-6 in double: T
+//   within 2^-57 of itself, without a long double y.
+// - Precision long double, 1/64 <= y <= 1/4: y from eps in long double, to
+//   2^-63 for 1 - p < 2^-10 and to an ulp of double above, where E1's
+//   sensitivity e^-y / E1(y) to the relative error of y is at most 3/4; E1
+//   to 2^-58.  T is within 2^-56 of itself for 1 - p < 2^-10 and 2^-52
+//   above: for the logarithms of the tails, where that is an absolute error.
 // - Precision double: y and E1's terms in double, their sum in long double;
 //   y's rounding and eps's, 2^-52 of y, move E1 by 3/4 of that at most,
 //   and E1's terms by 2^-52.4 of it: T within 2^-51.5 of itself, for the sf
 //   (measured 2.3 ulps, against 2.8 for p^k Phi(a) / L with Phi in long
 //   double, at less than a third of the time).
+constexpr double near_zero_y = 0x1p-6;
 template <class Precision, class C>
 real tail_of_small_y(real a, const C& c) noexcept {
+  const double eps = c.eps();
+  const auto ad = static_cast<double>(a);
+  if constexpr (std::is_same_v<Precision, real>) {
+    const double yd = eps * ad;
+    if (yd < near_zero_y) {
+      const double small = ein(yd) + std::exp(-yd) * reciprocal_correction(ad, eps);
+      return c.minus_gamma_minus_log_eps() - log_reduced_of_double(ad) + static_cast<real>(small);
+    }
+  }
   Precision y;
   if constexpr (std::is_same_v<Precision, real>) {
     y = c.eps_near_one() * a;
   } else {
-    y = c.eps() * static_cast<double>(a);
+    y = eps * ad;
   }
   const double scale = std::exp(-static_cast<double>(y));
-  return e1_series<Precision, real>(y) +
-         static_cast<real>(scale * reciprocal_correction(static_cast<double>(a), c.eps()));
+  return e1_series<Precision, real>(y) + static_cast<real>(scale * reciprocal_correction(ad, eps));
 }
 
 // For p >= 1/2 below k = 16, the tails from the heads and tails of p: T(k) / L
@@ -482,12 +502,11 @@ inline real cdf(real k, double p) noexcept { return cdf_at(k, per_p{p}); }
 //   route there.  Below k = 16 the head is cheap and decides; above, the
 //   first terms of E1(y) / L tell in advance.
 // - For 64-bit k and for p below 2^-1000, all in long double.
-// Below y = 1/64 (so 1 - p < 2^-10 for k >= 16) T / L is within 2^-57.3 of
-// itself (E1's series to 2^-58.8, its logarithm's 2^-57 against E1 >= 3.6,
-// e^-y C to 2^-58 of T, L from the reduced logarithm to 2^-59.8), and the
-// result is at most log(1 - p / L) < -1 / 38, whose ulp is 2^-58: log(T / L)
-// stays within two ulps whatever the result, and needs no head.
-constexpr double near_zero_y = 0x1p-6;
+// Below y = 1/64 (so 1 - p < 2^-10 for k >= 16) T / L is within 2^-56.8 of
+// itself (T to 2^-57 by tail_of_small_y, L from the reduced logarithm to
+// 2^-59.8), and the result is at most log(1 - p / L) < -1 / 38, whose ulp is
+// 2^-58: log(T / L) stays within about two ulps whatever the result, and
+// needs no head.
 constexpr real one_minus_root_e = 0xc.974d039069f6018p-5L;  // 1 - e^-1/2, where log P(X > k) = -1/2
 template <class C>
 real logsf_at(real k, const C& c) noexcept {

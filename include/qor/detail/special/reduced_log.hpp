@@ -34,7 +34,16 @@ namespace qor::detail::special {
 // 2^-13, in double, whose roundings are below 2^-65.  A fifth of the time
 // of the long double log: for the E1 series, which needs log y to 2^-58
 // where it cancels, and comparisons of the logarithm of a sum, which need it
-// to a small share of an ulp of the sum.
+// to a small share of an ulp of the sum.  log_of_reduction sums the terms.
+inline real log_of_reduction(int e, int j, real t) noexcept {
+  const auto td = static_cast<double>(t);
+  // -t^2 / 2 + t^3 / 3 - ...: its odd and even powers in two chains of t^2.
+  const double z = td * td;
+  const double even = -0.5 + z * (-0.25 + z * (-1.0 / 6.0 + z * -0.125));        // -t^2 (1/2 + t^2 / 4 + ...)
+  const double odd = 1.0 / 3.0 + z * (0.2 + z * (1.0 / 7.0 + z * (1.0 / 9.0)));  // t^3 (1/3 + t^2 / 5 + ...)
+  const double rest = z * (even + td * odd);
+  return static_cast<real>(e - 5) * log_of[2] + log_of[j] + (t + static_cast<real>(rest));
+}
 inline real log_reduced(real y) noexcept {
   const int e = binade(static_cast<double>(y));
   const std::uint64_t unscale_bits = static_cast<std::uint64_t>(1023 - e) << 52;
@@ -44,14 +53,22 @@ inline real log_reduced(real y) noexcept {
   const auto m32_rounded = static_cast<double>(m32);
   int j = static_cast<int>(m32_rounded);  // truncation is the floor: m32 > 0
   j += m32_rounded - static_cast<double>(j) >= 0.5 ? 1 : 0;
-  const real t = (m32 - static_cast<real>(j)) * reciprocal.of[j];
-  const auto td = static_cast<double>(t);
-  // -t^2 / 2 + t^3 / 3 - ...: its odd and even powers in two chains of t^2.
-  const double z = td * td;
-  const double even = -0.5 + z * (-0.25 + z * (-1.0 / 6.0 + z * -0.125));        // -t^2 (1/2 + t^2 / 4 + ...)
-  const double odd = 1.0 / 3.0 + z * (0.2 + z * (1.0 / 7.0 + z * (1.0 / 9.0)));  // t^3 (1/3 + t^2 / 5 + ...)
-  const double rest = z * (even + td * odd);
-  return static_cast<real>(e - 5) * log_of[2] + log_of[j] + (t + static_cast<real>(rest));
+  return log_of_reduction(e, j, (m32 - static_cast<real>(j)) * reciprocal.of[j]);
+}
+
+// The same for a normal double y with the reduction in double, for sums
+// that need log y to 2^-57 or so: 32 m and 32 m - j are exact, and t, their
+// quotient by j, is within 2^-53 of itself, 2^-59; the result within
+// 2^-58.5 + 2^-62 |log y|, without long double products.
+inline real log_reduced_of_double(double y) noexcept {
+  const int e = binade(y);
+  const std::uint64_t scale_bits = static_cast<std::uint64_t>(1023 + 5 - e) << 52;
+  double scale = 0.0;
+  std::memcpy(&scale, &scale_bits, sizeof scale);
+  const double m32 = y * scale;   // exact: scaled by a power of two
+  int j = static_cast<int>(m32);  // truncation is the floor: m32 > 0
+  j += m32 - static_cast<double>(j) >= 0.5 ? 1 : 0;
+  return log_of_reduction(e, j, static_cast<real>((m32 - static_cast<double>(j)) / static_cast<double>(j)));
 }
 
 // log x and log1p(z) of a long double to within the double function's
