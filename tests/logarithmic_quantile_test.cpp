@@ -119,6 +119,41 @@ TEST(LogarithmicQuantile, InvertsTheCFunctionsTailsAtEveryStep) {
   }
 }
 
+// The evaluator's quantiles: the same steps through the tails of one p
+// computed once, its answers below 16 found among its tails by bisection.
+TEST(LogarithmicQuantile, InvertsTheEvaluatorsTailsAtEveryStep) {
+  for (const double p : route_p) {
+    const qor::logarithmic_evaluator<> at(p);
+    check_steps(
+        p, top, [&at](std::uint64_t k) { return at.cdf(static_cast<unsigned>(k)); },
+        [&at](std::uint64_t k) { return at.sf(static_cast<unsigned>(k)); },
+        [&at](double u) { return std::uint64_t{at.quantile(u)}; },
+        [&at](double s) { return std::uint64_t{at.quantile_sf(s)}; }, [](std::uint64_t) { return true; });
+  }
+}
+
+// Levels within a few ulps of 1, where the cdf is 1 - P(X > k) rounded to
+// long double and then to double: the upper tail's target is exact there
+// (the midpoint of u and the double below it, moved by half a long double
+// ulp), so that Newton's steps settle the answer where one sf and two cdfs
+// placed it before; both parities of u, p from 0.9 to 1 - 2^-40.
+TEST(LogarithmicQuantile, LevelsWithinUlpsOfOne) {
+  for (const double p : {0.9, 0.999999, 1.0 - 1e-12, 1.0 - 0x1p-40}) {
+    const qor::logarithmic_evaluator<> at(p);
+    for (int n = 1; n <= 6; ++n) {
+      const double u = 1.0 - n * 0x1p-53;
+      for (const bool evaluator : {false, true}) {
+        const auto cdf = [&](unsigned k) { return evaluator ? at.cdf(k) : qor_ran_logarithmic_cdf(k, p); };
+        const unsigned q = evaluator ? at.quantile(u) : qor_ran_logarithmic_quantile(u, p);
+        EXPECT_TRUE(q == top || cdf(q) >= u)
+            << std::hexfloat << "u " << u << " p " << p << std::dec << " q " << q;
+        EXPECT_TRUE(q == 1 || cdf(q - 1) < u)
+            << std::hexfloat << "u " << u << " p " << p << std::dec << " q " << q;
+      }
+    }
+  }
+}
+
 // 64-bit k: beyond 2^53 the tails run in long double, and a double no
 // longer holds the root to an integer, so the tails decide by bisection.
 // Where P(k) falls below the cdf's error (k L beyond 10^15) the double cdf

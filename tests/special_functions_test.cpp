@@ -142,6 +142,9 @@ TEST(SpecialFunctions, ScaledE1OnBothSidesOfItsRoutes) {
   };
   route series{{"e1_series", -52.5}, {"e1_series_double", -48.0}};
   route pieces{{"e1_pieces", -60.0}, {"e1_pieces_double", -52.0}};
+  // The pieces with their terms after the first in double (Estrin's
+  // scheme), c_0 and the sum in long double, as the tails take them.
+  worst_relative pieces_chain_double{"e1_pieces_chain_double", -55.0};
   route asymptotic{{"e1_asymptotic", -63.0}, {"e1_asymptotic_double", -52.0}};
   std::vector<real> ys = quarter_binade_edges(-60, 17);
   for (const real y : {0.25L - 0x1p-66L, 0.25L + 0x1p-66L, 1.0L, 2.0L + 0x1p-62L, 2.5L, 3.9L, 16.0L, 100.0L,
@@ -158,6 +161,30 @@ TEST(SpecialFunctions, ScaledE1OnBothSidesOfItsRoutes) {
     route& r = y <= 0.25L ? series : (y < 0x1p16L ? pieces : asymptotic);
     r.long_double.see(qor::detail::special::scaled_e1(y), exact, y);
     r.in_double.see(qor::detail::special::scaled_e1(static_cast<double>(y)), exact, y);
+    if (&r == &pieces) {
+      pieces_chain_double.see(qor::detail::special::scaled_e1<real, double>(y), exact, y);
+    }
+  }
+}
+
+// E1(y) unscaled by its series, 0 < y <= 1/4: in long double to 2^-58,
+// with the terms in double and their sum in long double to 2^-52.4; both
+// sides of y = 2^-7 and 1/4, where Ein's long double terms change, and the
+// quarter binades below.
+TEST(SpecialFunctions, UnscaledE1SeriesUpToAQuarter) {
+  worst_relative long_double{"e1_unscaled", -58.0};
+  worst_relative double_terms{"e1_unscaled_double_terms", -52.4};
+  std::vector<real> ys = quarter_binade_edges(-60, -3);
+  for (const real y : {0x1p-7L - 0x1p-70L, 0x1p-7L, 0x1p-6L, 0.25L - 0x1p-62L, 0.25L}) {
+    ys.push_back(y);
+  }
+  for (const real y : ys) {
+    const auto yq = static_cast<quad>(y);
+    const quad exact = ref_ein(yq) - gamma_q - logq(yq);
+    long_double.see(qor::detail::special::e1_series(y), exact, y);
+    const auto yd = static_cast<double>(y);
+    double_terms.see(qor::detail::special::e1_series<double, real>(yd),
+                     ref_ein(static_cast<quad>(yd)) - gamma_q - logq(static_cast<quad>(yd)), y);
   }
 }
 
@@ -259,6 +286,34 @@ TEST(SpecialFunctions, ReducedLogarithmWithinTwoToTheMinus62OfItsMagnitude) {
     const quad exact = logq(static_cast<quad>(y));
     const quad got = static_cast<quad>(qor::detail::special::log_reduced(y));
     EXPECT_LE(fabsq(got - exact), static_cast<quad>(0x1p-62) * (1 + fabsq(exact))) << static_cast<double>(y);
+    // The reduction in double, of the double nearest y: within 2^-58.5 +
+    // 2^-62 |log y|, the rounding of its quotient t the larger part.
+    const auto yd = static_cast<double>(y);
+    const quad exact_d = logq(static_cast<quad>(yd));
+    EXPECT_LE(fabsq(static_cast<quad>(qor::detail::special::log_reduced_of_double(yd)) - exact_d),
+              static_cast<quad>(0x1.6a09e667f3bcdp-59) + static_cast<quad>(0x1p-62) * fabsq(exact_d))
+        << std::hexfloat << yd;
+  }
+}
+
+// log and log1p of a long double from the double functions with the
+// remainder carried: within the double's rounding of the result (half an
+// ulp, with glibc's functions' own fraction of an ulp) and 2^-64 of it, for
+// arguments whose remainder matters (not doubles), near 1 and 0 and at the
+// ends of the domain that the tails use (log1p of -1/2 < z < 0).
+TEST(SpecialFunctions, CarriedLogarithmsWithinTheDoublesRounding) {
+  const auto ulps = [](real got, quad exact) {
+    return qor::testing::ulps_from(static_cast<double>(got), exact);
+  };
+  for (const real x : {1.0L + 0x1p-60L, 1.0L - 0x1p-62L, 0.6065306597126334236L, 0.9L + 0x1p-60L,
+                       3.5L + 0x1p-58L, 0x1.0000000000000ffep-30L, 1e-300L * (1.0L + 0x1p-60L)}) {
+    EXPECT_LE(ulps(qor::detail::special::log_carried(x), logq(static_cast<quad>(x))), 1.0)
+        << static_cast<double>(x);
+  }
+  for (const real z : {-0.5L + 0x1p-62L, -0.3934693402873665764L, -0.1L - 0x1p-60L, -0x1p-30L - 0x1p-90L,
+                       -0x1p-60L, 0x1p-40L + 0x1p-100L}) {
+    EXPECT_LE(ulps(qor::detail::special::log1p_carried(z), log1pq(static_cast<quad>(z))), 1.0)
+        << static_cast<double>(z);
   }
 }
 
