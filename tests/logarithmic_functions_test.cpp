@@ -227,6 +227,11 @@ TEST(LogarithmicFunctions, WorstCasesFoundByTheHunt) {
       {"cdf", 4221094864527446, 0x1.ffffffffffffep-1},
       {"logpdf", 1, 0x1.003fffffff7fcp-4},
       {"logcdf", 7881300272914376, 0x1.ffffffffffffep-1},
+      {"sf", 97030, 0x1.fff79c0949793p-1},
+      {"sf", 6776367479, 0x1.fffffff764ae5p-1},
+      {"logsf", 13, 0x1.fd70a3d67ae11p-1},
+      {"cdf", 4501400738389939, 0x1.ffffffffffffep-1},
+      {"logcdf", 6006265518617925, 0x1.ffffffffffffep-1},
   };
   for (const auto& c : cases) {
     const std::string f = c.function;
@@ -245,8 +250,8 @@ TEST(LogarithmicFunctions, WorstCasesFoundByTheHunt) {
   const p_case of_p[] = {
       {"mean", 0x1.3d3abcd994522p-12},    {"variance", 0x1.999999999ap-4},
       {"skewness", 0x1.0000008000103p-4}, {"kurtosis_excess", 0x1.0008007c03e02p-4},
-      {"entropy", 0x1.7fff4bf57a053p-25}, {"fit", 0x1.087109821a8ffp+0},
-      {"fit", 0x1.0ca98e497e33ap+0},
+      {"entropy", 0x1.7fff4bf57a053p-25}, {"entropy", 0x1.c8ba10324d3f8p-50},
+      {"fit", 0x1.087109821a8ffp+0},      {"fit", 0x1.0ca98e497e33ap+0},
   };
   for (const auto& c : of_p) {
     const std::string f = c.function;
