@@ -25,6 +25,14 @@ extern "C" void qor_ran_logarithmic_fill(const qor_rng* r, const double p, const
   if (n == 0) {
     return;  // as no call at all: no logarithm, no draw
   }
+  if (!std::isgreater(p, 0.0)) {
+    // No valid p: what n calls give, whatever the sampler makes of it (the
+    // loop below relies on p > 0 to skip its test for a zero).
+    for (size_t i = 0; i < n; ++i) {
+      out[i] = qor_ran_logarithmic(r, p);
+    }
+    return;
+  }
   const double c = std::log(1.0 - p);
   // The generator's function and state, read once: the handle's records
   // stay as they are for the call (qor_rng.h), and through them the loop
@@ -42,9 +50,18 @@ extern "C" void qor_ran_logarithmic_fill(const qor_rng* r, const double p, const
   };
   // The first uniform decides alone where v >= p, the common case (all but
   // p of the draws): that test in the loop itself, and the sampler, given v
-  // back as its first uniform, only for the second stage.
+  // back as its first uniform, only for the second stage.  A v >= p > 0 is
+  // no zero, so the test for a zero to redraw waits until v < p: the same
+  // draws, one comparison fewer on the common path.
   for (size_t i = 0; i < n; ++i) {
-    const double v = nonzero_uniform();
+    double v = get_double(state);
+    if (std::isgreaterequal(v, p)) {
+      out[i] = 1;
+      continue;
+    }
+    while (v == 0.0) {  // exact by intent: only a zero is redrawn
+      v = get_double(state);
+    }
     if (std::isgreaterequal(v, p)) {
       out[i] = 1;
       continue;
