@@ -358,16 +358,14 @@ class constants {
 // C the correction as reciprocal_correction returns it, and below 1/4 E1 is
 // its series unscaled, so that p^a and the e^y that would scale Phi cancel
 // unevaluated; e^-y C, below 1/30 of T, in double.
-// - Precision long double, y < 1/64 (so 1 - p < 2^-10 for k >= 16):
-//   E1(y) = (-gamma - log eps) - log a + Ein(y), the first a value of p, log a
-//   of the exact a by the reduction in double (2^-56.8 against 2^-55 of T >=
-//   3.6 that the logarithms of the tails need), Ein(y) <= 2^-6 in double: T
-//   within 2^-57 of itself, without a long double y.
-// - Precision long double, 1/64 <= y <= 1/4: y from eps in long double, to
-//   2^-63 for 1 - p < 2^-10 and to an ulp of double above, where E1's
-//   sensitivity e^-y / E1(y) to the relative error of y is at most 3/4; E1
-//   to 2^-58.  T is within 2^-56 of itself for 1 - p < 2^-10 and 2^-52
-//   above: for the logarithms of the tails, where that is an absolute error.
+// - Precision long double: E1(y) = (-gamma - log eps) - log a + Ein(y), the
+//   first a value of p (eps in long double, to 2^-63 for 1 - p < 2^-10 and
+//   to an ulp of double above), log a of the exact a by the reduction in
+//   double (2^-56.8), Ein(y) below y = 1/64 (so 1 - p < 2^-10 for k >= 16)
+//   in double, above in long double.  T is within 2^-57 of itself below
+//   1/64, where T >= 3.6, 2^-56 above for 1 - p < 2^-10 and 2^-52 for
+//   larger 1 - p: for the logarithms of the tails, where that is an
+//   absolute error.
 // - Precision double: y and E1's terms in double, their sum in long double;
 //   y's rounding and eps's, 2^-52 of y, move E1 by 3/4 of that at most,
 //   and E1's terms by 2^-52.4 of it: T within 2^-51.5 of itself, for the sf
@@ -378,21 +376,19 @@ template <class Precision, class C>
 real tail_of_small_y(real a, const C& c) noexcept {
   const double eps = c.eps();
   const auto ad = static_cast<double>(a);
+  const double yd = eps * ad;
   if constexpr (std::is_same_v<Precision, real>) {
-    const double yd = eps * ad;
     if (yd < near_zero_y) {
       const double small = ein(yd) + std::exp(-yd) * reciprocal_correction(ad, eps);
       return c.minus_gamma_minus_log_eps() - log_reduced_of_double(ad) + static_cast<real>(small);
     }
-  }
-  Precision y;
-  if constexpr (std::is_same_v<Precision, real>) {
-    y = c.eps_near_one() * a;
+    const double scaled_correction = std::exp(-yd) * reciprocal_correction(ad, eps);
+    return c.minus_gamma_minus_log_eps() - log_reduced_of_double(ad) + ein(c.eps_near_one() * a) +
+           static_cast<real>(scaled_correction);
   } else {
-    y = eps * ad;
+    const double scaled_correction = std::exp(-yd) * reciprocal_correction(ad, eps);
+    return e1_series<double, real>(yd) + static_cast<real>(scaled_correction);
   }
-  const double scale = std::exp(-static_cast<double>(y));
-  return e1_series<Precision, real>(y) + static_cast<real>(scale * reciprocal_correction(ad, eps));
 }
 
 // For p >= 1/2 below k = 16, the tails from the heads and tails of p: T(k) / L
@@ -507,6 +503,10 @@ inline real cdf(real k, double p) noexcept { return cdf_at(k, per_p{p}); }
 // 2^-59.8), and the result is at most log(1 - p / L) < -1 / 38, whose ulp is
 // 2^-58: log(T / L) stays within about two ulps whatever the result, and
 // needs no head.
+// The estimate of E1(y) below (-gamma - log y + y - y^2 / 4) is at most
+// 3.5973 from y = 1/64 on, where logsf asks for it: for L at least 6 it
+// cannot pass 0.6 L, and its logarithm is not taken.
+constexpr double estimate_at_near_zero_y = 3.6;
 constexpr real one_minus_root_e = 0xc.974d039069f6018p-5L;  // 1 - e^-1/2, where log P(X > k) = -1/2
 template <class C>
 real logsf_at(real k, const C& c) noexcept {
@@ -528,8 +528,8 @@ real logsf_at(real k, const C& c) noexcept {
     return log_carried(tail_of_small_y<real>(a, c) * c.inverse_L_reduced());
   }
   if (p >= 0.5 &&
-      (k < 16.0L ||
-       (y <= 1.0 && -static_cast<double>(euler_gamma) - std::log(y) + y * (1.0 - 0.25 * y) > 0.6 * c.L()))) {
+      (k < 16.0L || (y <= 1.0 && 0.6 * c.L() < estimate_at_near_zero_y &&
+                     -static_cast<double>(euler_gamma) - std::log(y) + y * (1.0 - 0.25 * y) > 0.6 * c.L()))) {
     // The head over L from the reduced logarithm, whose error the double L
     // would add to the cdf's.
     const real head =
