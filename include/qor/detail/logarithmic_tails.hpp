@@ -94,19 +94,31 @@ inline real phi_beyond_sixteen(real b, real eps) noexcept {
 }
 
 // Phi(a) = sum_{i>=0} p^i / (a + i) for p < 1/2, directly: at most 66
-// terms, a ratio of p between them.
+// terms, a ratio of p between them.  The first six in long double, the
+// rest, below p^6 / (1 - p) < 2^-5 of the first, in double, whose
+// roundings are below 2^-57 of Phi and whose divisions cost a quarter of
+// the long double ones; the terms stop below 2^-66 of Phi.
 inline real phi_direct(real a, real p) noexcept {
-  real phi = 0.0L;
+  real head = 0.0L;
   real power = 1.0L;
-  for (int i = 0; i < 200; ++i) {
-    const real term = power / (a + static_cast<real>(i));
-    phi += term;
-    if (term < series_tolerance<real>() * phi) {
-      break;
-    }
+  for (int i = 0; i < 6; ++i) {
+    head += power / (a + static_cast<real>(i));
     power *= p;
   }
-  return phi;
+  const auto pd = static_cast<double>(p);
+  const auto ad = static_cast<double>(a);
+  const double negligible = static_cast<double>(series_tolerance<real>() * head);
+  auto term_power = static_cast<double>(power);
+  double rest = 0.0;
+  for (int i = 6; i < 200; ++i) {
+    const double term = term_power / (ad + static_cast<double>(i));
+    rest += term;
+    if (term < negligible) {
+      break;
+    }
+    term_power *= pd;
+  }
+  return head + static_cast<real>(rest);
 }
 
 // Phi(a) alone, as scaled_tail gives it but without the slope, whose
