@@ -76,24 +76,32 @@ template <class T>
 inline constexpr quarter_binade_terms<66> ein_degrees{ein_coefficients.coefficient, ein_terms,
                                                       static_cast<real>(series_tolerance<T>())};
 
-// The terms of the series from y^4 to y^n in double:
-// -y^4 (E'(z) - y O'(z)), E' = c_4 + c_6 z + ..., O' = c_5 + c_7 z + ...
-inline double ein_from_fourth(double y, int n) noexcept {
-  const double z = y * y;
-  double even = 0.0;
-  double odd = 0.0;
+// The terms of the series from y^first to y^n, in T:
+//   (-1)^(first+1) y^first (E(z) - y O(z)),  z = y^2,
+// E = c_first + c_(first+2) z + ..., O = c_(first+1) + c_(first+3) z + ...,
+// two Horner chains from the top down.
+template <class T>
+T ein_sum(T y, int first, int n) noexcept {
+  const T z = y * y;
+  T even = 0;
+  T odd = 0;
   int top = n;
-  if (top % 2 != 0) {
-    odd = static_cast<double>(ein_coefficients.coefficient[top]);
+  if ((top - first) % 2 != 0) {
+    odd = static_cast<T>(ein_coefficients.coefficient[top]);
     --top;
   }
-  for (int m = top; m >= 4; m -= 2) {
-    even = even * z + static_cast<double>(ein_coefficients.coefficient[m]);
-    if (m > 4) {
-      odd = odd * z + static_cast<double>(ein_coefficients.coefficient[m - 1]);
+  for (int m = top; m >= first; m -= 2) {
+    even = even * z + static_cast<T>(ein_coefficients.coefficient[m]);
+    if (m > first) {
+      odd = odd * z + static_cast<T>(ein_coefficients.coefficient[m - 1]);
     }
   }
-  return -(z * z) * (even - y * odd);
+  T power = y;
+  for (int i = 1; i < first; ++i) {
+    power *= y;
+  }
+  const T sum = power * (even - y * odd);
+  return first % 2 != 0 ? sum : -sum;
 }
 
 // Up to y = 1/4 in long double the first three terms, y - y^2 / 4 + y^3 / 18,
@@ -110,25 +118,10 @@ T ein(T y) noexcept {
       const auto yd = static_cast<double>(y);
       const T y2 = y * y;
       const T leading = y - y2 * static_cast<T>(0.25L) + y2 * y * ein_coefficients.coefficient[3];
-      return n < 4 ? leading : leading + static_cast<T>(ein_from_fourth(yd, n));
+      return n < 4 ? leading : leading + static_cast<T>(ein_sum(yd, 4, n));
     }
   }
-  const T z = y * y;
-  // E(z) = sum c_(2i+1) z^i and O(z) = sum c_(2i+2) z^i over the n terms.
-  T even = 0;
-  T odd = 0;
-  int top = n;
-  if (top % 2 == 0) {
-    odd = static_cast<T>(ein_coefficients.coefficient[top]);
-    --top;
-  }
-  for (int m = top; m >= 1; m -= 2) {
-    even = even * z + static_cast<T>(ein_coefficients.coefficient[m]);
-    if (m > 1) {
-      odd = odd * z + static_cast<T>(ein_coefficients.coefficient[m - 1]);
-    }
-  }
-  return y * (even - y * odd);
+  return ein_sum(y, 1, n);
 }
 
 // e^y to within the double exp's rounding: for long double y,
