@@ -31,7 +31,6 @@ using special::euler_maclaurin_terms;
 using special::log1p_carried;
 using special::log_carried;
 using special::log_of;
-using special::log_positive;
 using special::log_reduced;
 using special::log_reduced_of_double;
 using special::pi_squared_over_12;

@@ -144,12 +144,6 @@ inline real scaled_sum(real a, real p, real eps) noexcept {
   return phi + power * beyond;
 }
 
-// log T(k) = log(L P(X > k)), k >= 1, p valid, eps = -log p.
-inline real tail_sum_log(real k, real p, real eps) noexcept {
-  const real a = k + 1.0L;
-  return -eps * a + log_positive(scaled_sum(a, p, eps));
-}
-
 // P(X > 1) = (L - p) / L = D / (p + D) with D = L - p, by its series below
 // p = 1/16, where no logarithm is needed.
 inline real tail_beyond_one(real p) noexcept {
@@ -389,16 +383,12 @@ real tail_of_small_y(real a, const C& c) noexcept {
   const double eps = c.eps();
   const auto ad = static_cast<double>(a);
   const double yd = eps * ad;
+  const double scaled_correction = std::exp(-yd) * reciprocal_correction(ad, eps);
   if constexpr (std::is_same_v<Precision, real>) {
-    if (yd < near_zero_y) {
-      const double small = ein(yd) + std::exp(-yd) * reciprocal_correction(ad, eps);
-      return c.minus_gamma_minus_log_eps() - log_reduced_of_double(ad) + static_cast<real>(small);
-    }
-    const double scaled_correction = std::exp(-yd) * reciprocal_correction(ad, eps);
-    return c.minus_gamma_minus_log_eps() - log_reduced_of_double(ad) + ein(c.eps_near_one() * a) +
-           static_cast<real>(scaled_correction);
+    const real of_p_and_a = c.minus_gamma_minus_log_eps() - log_reduced_of_double(ad);
+    return yd < near_zero_y ? of_p_and_a + static_cast<real>(ein(yd) + scaled_correction)
+                            : of_p_and_a + ein(c.eps_near_one() * a) + static_cast<real>(scaled_correction);
   } else {
-    const double scaled_correction = std::exp(-yd) * reciprocal_correction(ad, eps);
     return e1_series<double, real>(yd) + static_cast<real>(scaled_correction);
   }
 }

@@ -7,11 +7,12 @@
 // log_reduced(y) is within 2^-62 (1 + |log y|) of log y absolutely (the
 // series cut below 2^-63, its part in double rounded below 2^-65, the
 // table's entries and the long double sum of terms up to |log y|) for y > 0
-// whose double rounding is a normal double; log_positive(y) takes it for 2^-1000 < y < 2^1000 and the long
-// double log beyond, for any y > 0.  The cancellations it serves (the E1
+// whose double rounding is a normal double.  The cancellations it serves (the E1
 // series near its zero, comparisons of the logarithms of sums) need an
 // absolute error, not a relative one: near y = 1 the result is small and
-// its relative error larger.
+// its relative error larger.  log_reduced_of_double forms the reduction of
+// a double in double; log_carried and log1p_carried give log and log1p of a
+// long double from the double functions, for results rounded to double.
 #ifndef QOR_DETAIL_SPECIAL_REDUCED_LOG_HPP
 #define QOR_DETAIL_SPECIAL_REDUCED_LOG_HPP
 
@@ -87,12 +88,6 @@ inline real log1p_carried(real z) noexcept {
   const auto hi = static_cast<double>(z);
   const auto lo = static_cast<double>(z - static_cast<real>(hi));
   return static_cast<real>(std::log1p(hi)) + static_cast<real>(lo / (1.0 + hi));
-}
-
-// log y for any y > 0: the reduced form where y is a normal double, the
-// long double log beyond.
-inline real log_positive(real y) noexcept {
-  return y > 0x1p-1000L && y < 0x1p1000L ? log_reduced(y) : std::log(y);
 }
 
 }  // namespace qor::detail::special
