@@ -159,18 +159,21 @@ TEST(LogarithmicFunctions, LogSurvivalWhereItsWaysMeet) {
   logsf.record();
 }
 
-// The tails' routes in y = eps (k + 1), for p >= 1/2: logsf takes Phi / L
-// with eps in long double below y = 1/64 and the head where P(X > k) is
-// near 1 above; the cdf sums its head up to y = 1 and takes 1 - P(X > k)
+// The tails' routes in y = eps (k + 1), for p >= 1/2: logsf takes T / L
+// with eps in long double below y = 1/64, and up to 1/4 where L >= 6 (p
+// above 1 - e^-6, on both sides here), the head where P(X > k) is near 1,
+// and -y + log(Phi / L) with y split in two doubles from 1/4 to 2^16, where
+// E1's pieces end; the cdf sums its head up to y = 1 and takes 1 - P(X > k)
 // above; E1 is its series up to y = 1/4 and polynomials above, where the
 // series' terms would cancel to 2^-10 of their size by y = 4.  The k on
-// both sides of y = 1/64, 1/4, 1 and 2, and k at y = 3 and 3.9, where a
-// series stretched beyond 2 fails.
+// both sides of y = 1/64, 1/4, 1, 2 and 2^16, and k at y = 3 and 3.9, where
+// a series stretched beyond 2 fails.
 TEST(LogarithmicFunctions, TailsOnBothSidesOfTheirRoutesInY) {
   worst_error cdf{"cdf_in_y", 8.0}, sf{"sf_in_y", 8.0}, logsf{"logsf_in_y", 4.0};
-  for (const double p : {0.5, 0.75, 0.9, 0.99, 0.999, 0.999999, 1.0 - 1e-9, 1.0 - 1e-12, 1.0 - 0x1p-52}) {
+  for (const double p :
+       {0.5, 0.75, 0.9, 0.99, 0.9975, 0.99753, 0.999, 0.999999, 1.0 - 1e-9, 1.0 - 1e-12, 1.0 - 0x1p-52}) {
     const double eps = -std::log(p);
-    for (const double y : {0x1p-6, 0.25, 0.5, 1.0, 2.0, 3.0, 3.9}) {
+    for (const double y : {0x1p-6, 0.25, 0.5, 1.0, 2.0, 3.0, 3.9, 0x1p16}) {
       const double below = std::floor(y / eps - 1.0);  // the last k with eps (k + 1) <= y, or about
       for (const double k : {below - 1.0, below, below + 1.0, below + 2.0}) {
         if (k < 1.0 || k > static_cast<double>(top)) {

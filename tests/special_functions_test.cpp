@@ -215,6 +215,8 @@ TEST(SpecialFunctions, ScaledE1AndKOnBothSidesOfSix) {
 // at 16, and log 2; b at 16, where the polynomials serve, and beyond, where
 // the correction's chain runs (with the slope for Newton's steps, to 2^-20
 // of itself, and alone), b = 16.5 among them, where the quantiles' head ends.
+// Below y = eps b = 1/64 the correction scaled by e^-y by its fixed chain,
+// in shares of the unscaled sum e^-y Phi(b) > 3.6 that it completes.
 TEST(SpecialFunctions, EulerMaclaurinTermsAcrossTheBinadesOfEps) {
   worst_relative at_sixteen{"euler_maclaurin_sixteen", -64.0};
   worst_relative at_sixteen_slope{"euler_maclaurin_sixteen_slope", -62.0};
@@ -223,6 +225,7 @@ TEST(SpecialFunctions, EulerMaclaurinTermsAcrossTheBinadesOfEps) {
   worst_relative recurrence_slope{"euler_maclaurin_newton_slope", -20.0};
   worst_relative recurrence_double{"euler_maclaurin_double", -54.0};
   worst_relative correction_alone{"euler_maclaurin_correction", -56.0};
+  worst_relative scaled_small_y{"euler_maclaurin_scaled_small_y", -58.0};
   std::vector<real> epss = {0xb.17217f7d1cf79acp-4L};
   for (int e = -60; e <= -1; ++e) {
     epss.push_back(std::ldexp(1.0L, e));
@@ -241,6 +244,13 @@ TEST(SpecialFunctions, EulerMaclaurinTermsAcrossTheBinadesOfEps) {
       const auto em = qor::detail::special::reciprocal_terms(b, eps);
       share(recurrence, em.correction);
       share(correction_alone, qor::detail::special::reciprocal_correction(b, eps));
+      const quad y = static_cast<quad>(eps) * static_cast<quad>(b);
+      if (y < static_cast<quad>(0x1p-6)) {
+        const quad unscaled = expq(-y) * r.phi;
+        const double got = qor::detail::special::scaled_correction_of_small_y(static_cast<double>(b),
+                                                                              static_cast<double>(eps));
+        scaled_small_y.see(unscaled + (static_cast<quad>(got) - expq(-y) * terms), unscaled, eps);
+      }
       recurrence_slope.see(em.slope, slope, eps);
       share(recurrence_double,
             qor::detail::special::reciprocal_terms(static_cast<double>(b), static_cast<double>(eps))

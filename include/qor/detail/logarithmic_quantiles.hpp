@@ -37,18 +37,20 @@ constexpr double tail_error = 0x1p-46;
 // For p >= 1/2 with the tails below 16 at hand (qor::logarithmic_evaluator),
 // an answer below 16 is found among them by bisection, where Newton's
 // steps in a real a would sum the head anew each time: the smallest k <= 15
-// for which `holds` is true, or 0 when it is false at 15 (`at_fifteen`, the
-// same test on the looked-up tail, which needs no call of the tails), or
-// when the tails are not at hand.
-template <class Holds, class AtFifteen, class C>
-int smallest_below_sixteen(Holds holds, AtFifteen at_fifteen, const C& c, real kmax) noexcept {
+// for which `holds_at(k)` is true, or 0 when it is false at 15 or when the
+// tails are not at hand.  holds_at tests the looked-up tail that the tail
+// functions return there, without calling them: a long double argument
+// passed to a function that is not inlined goes through an 80-bit store
+// and load, which this machine's store forwarding does not serve.
+template <class HoldsAt, class C>
+int smallest_below_sixteen(HoldsAt holds_at, const C& c, real kmax) noexcept {
   if constexpr (C::tails_below_sixteen_at_hand) {
-    if (c.p >= 0.5 && kmax >= 16.0L && at_fifteen()) {
+    if (c.p >= 0.5 && kmax >= 16.0L && holds_at(15)) {
       int false_at = 0;
       int true_at = 15;
       while (true_at - false_at > 1) {
         const int middle = (false_at + true_at) / 2;
-        (holds(static_cast<real>(middle)) ? true_at : false_at) = middle;
+        (holds_at(middle) ? true_at : false_at) = middle;
       }
       return true_at;
     }
@@ -85,10 +87,12 @@ real smallest_k_with_tail_log_at_most(double estimate, double target, Tolerance 
   double a;
   if (p >= 0.5) {
     double y;
-    if (estimate > 0.0) {
+    if (estimate > -1.0) {
       // E1(y) = -gamma - log y + Ein(y), Ein(y) = y - y^2 / 4 + ...: one
       // step of y = exp(-gamma - T + Ein(y)) leaves y within y^2 of the
       // root, which Newton's first step then settles for y below 1/100.
+      // Up to T = 1/e (y near 0.7), where the form below, which puts the
+      // root near 0 as T nears 1, is further off.
       y = std::exp(-static_cast<double>(euler_gamma) - target);
       y *= std::exp(y * (1.0 - 0.25 * y));
     } else {
@@ -239,8 +243,11 @@ real quantile_sf_at(double s, const C& c, real kmax) noexcept {
   const double tolerance = log_tolerance(tail_error + 0x1p-1068 / s);
   const auto holds = [s, &c](real k) { return static_cast<double>(sf_at(k, c)) <= s; };
   const auto offset = [s, &c](real k) { return log_ratio(sf_at(k, c), static_cast<real>(s)); };
-  const auto at_fifteen = [s, &c] { return static_cast<double>(sf_below_sixteen(15, c)) <= s; };
-  if (const int below_sixteen = smallest_below_sixteen(holds, at_fifteen, c, kmax)) {
+  // sf_at below 16 for p >= 1/2, looked up.
+  const auto holds_at = [s, &c](int k) {
+    return static_cast<double>(k < 2 ? c.beyond_one() : sf_below_sixteen(k, c)) <= s;
+  };
+  if (const int below_sixteen = smallest_below_sixteen(holds_at, c, kmax)) {
     return static_cast<real>(below_sixteen);
   }
   return smallest_k_with_tail_log_at_most(
@@ -294,8 +301,9 @@ real quantile_at(double u, const C& c, real kmax) noexcept {
   };
   const auto holds = [u, &c](real k) { return static_cast<double>(cdf_at(k, c)) >= u; };
   const auto offset = [beside_rounding, &c](real k) { return log_ratio(sf_at(k, c), beside_rounding); };
-  const auto at_fifteen = [u, &c] { return static_cast<double>(cdf_below_sixteen(15, c)) >= u; };
-  if (const int below_sixteen = smallest_below_sixteen(holds, at_fifteen, c, kmax)) {
+  // cdf_at below 16 for p >= 1/2, looked up.
+  const auto holds_at = [u, &c](int k) { return static_cast<double>(cdf_below_sixteen(k, c)) >= u; };
+  if (const int below_sixteen = smallest_below_sixteen(holds_at, c, kmax)) {
     return static_cast<real>(below_sixteen);
   }
   const double target = (u >= 0.5 ? static_cast<double>(beside_rounding) : 1.0 - u) * c.L();

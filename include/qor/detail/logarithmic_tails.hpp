@@ -379,15 +379,16 @@ class constants {
 //   double, at less than a third of the time).
 constexpr double near_zero_y = 0x1p-6;
 template <class Precision, class C>
-real tail_of_small_y(real a, const C& c) noexcept {
+real tail_of_small_y(double ad, const C& c) noexcept {
   const double eps = c.eps();
-  const auto ad = static_cast<double>(a);
   const double yd = eps * ad;
-  const double scaled_correction = std::exp(-yd) * reciprocal_correction(ad, eps);
+  const double scaled_correction = yd < near_zero_y ? scaled_correction_of_small_y(ad, eps)
+                                                    : std::exp(-yd) * reciprocal_correction(ad, eps);
   if constexpr (std::is_same_v<Precision, real>) {
     const real of_p_and_a = c.minus_gamma_minus_log_eps() - log_reduced_of_double(ad);
-    return yd < near_zero_y ? of_p_and_a + static_cast<real>(ein(yd) + scaled_correction)
-                            : of_p_and_a + ein(c.eps_near_one() * a) + static_cast<real>(scaled_correction);
+    return yd < near_zero_y ? of_p_and_a + static_cast<real>(ein_near_zero(yd) + scaled_correction)
+                            : of_p_and_a + ein(c.eps_near_one() * static_cast<real>(ad)) +
+                                  static_cast<real>(scaled_correction);
   } else {
     return e1_series<double, real>(yd) + static_cast<real>(scaled_correction);
   }
@@ -421,7 +422,7 @@ real sf_at(real k, const C& c) noexcept {
     return sf_below_sixteen(integer_of<int>(k), c);
   }
   if (p >= 0.5 && c.eps() * static_cast<double>(a) <= e1_series_up_to) {
-    return tail_of_small_y<SmallY>(a, c) * c.inverse_L_reduced();
+    return tail_of_small_y<SmallY>(static_cast<double>(a), c) * c.inverse_L_reduced();
   }
   // p^a / L as p^k (p / L): p / L is near 1 and p^k underflows only where
   // P(X > k) does.
@@ -509,6 +510,30 @@ inline real cdf(real k, double p) noexcept { return cdf_at(k, per_p{p}); }
 // 3.5973 from y = 1/64 on, where logsf asks for it: for L at least 6 it
 // cannot pass 0.6 L, and its logarithm is not taken.
 constexpr double estimate_at_near_zero_y = 3.6;
+
+// log P(X > k) for p >= 1/2, 16 <= k < 2^53 and 1/4 < y = eps a < 2^16,
+// a = k + 1: -y + log(Phi / L), Phi = e^y E1(y) + C(a) from the pieces
+// of E1 and the correction in double, as phi_beyond_sixteen sums it, and
+// y = eps a in long double, split into two doubles whose sum it is
+// exactly.  The double functions (the correction, the logarithm) are
+// called with no long double alive across them, which would be stored and
+// loaded in 80 bits around each call.
+template <class C>
+real logsf_beyond_quarter(real a, const C& c) noexcept {
+  const double eps = c.eps();
+  const double correction = reciprocal_correction(static_cast<double>(a), eps);
+  const real y = static_cast<real>(eps) * a;
+  const auto y_hi = static_cast<double>(y);
+  const auto y_lo = static_cast<double>(y - static_cast<real>(y_hi));
+  const scaled_e1_parts e1 = scaled_e1_by_pieces_of_sum(y_hi, y_lo);
+  const real q =
+      (e1.leading + static_cast<real>(e1.rest) + static_cast<real>(correction)) * c.inverse_L_reduced();
+  const auto q_hi = static_cast<double>(q);
+  const double carried = static_cast<double>(q - static_cast<real>(q_hi)) / q_hi;
+  const double log_q = std::log(q_hi);
+  return (static_cast<real>(log_q) - static_cast<real>(y_hi)) +
+         (static_cast<real>(carried) - static_cast<real>(y_lo));
+}
 constexpr real one_minus_root_e = 0xc.974d039069f6018p-5L;  // 1 - e^-1/2, where log P(X > k) = -1/2
 template <class C>
 real logsf_at(real k, const C& c) noexcept {
@@ -516,9 +541,13 @@ real logsf_at(real k, const C& c) noexcept {
   const real P = static_cast<real>(p);
   if (k < 2.0L) {
     // Where 2^-1000 < d < 1/4 the logarithm exceeds 1.38 in magnitude and
-    // the one in double is within an ulp.
+    // the one in double is within an ulp; above, the double one with d's
+    // remainder carried.
     const real d = c.beyond_one();
-    return d < 0.25L && d > 0x1p-1000L ? static_cast<real>(std::log(static_cast<double>(d))) : std::log(d);
+    if (!(d > 0x1p-1000L)) {
+      return std::log(d);
+    }
+    return d < 0.25L ? static_cast<real>(std::log(static_cast<double>(d))) : log_carried(d);
   }
   const real a = k + 1.0L;
   if (!(k < exact_in_double && p > 0x1p-1000)) {  // below, Phi / L <= 1 / p fits a double
@@ -526,8 +555,12 @@ real logsf_at(real k, const C& c) noexcept {
   }
   const double eps = c.eps();
   const double y = eps * static_cast<double>(a);
-  if (p >= 0.5 && k >= 16.0L && y < near_zero_y) {
-    return log_carried(tail_of_small_y<real>(a, c) * c.inverse_L_reduced());
+  if (p >= 0.5 && k >= 16.0L && y <= e1_series_up_to &&
+      (y < near_zero_y || 0.6 * c.L() >= estimate_at_near_zero_y)) {
+    return log_carried(tail_of_small_y<real>(static_cast<double>(a), c) * c.inverse_L_reduced());
+  }
+  if (p >= 0.5 && k >= 16.0L && y > e1_series_up_to && y < scaled_e1_asymptotic_from) {
+    return logsf_beyond_quarter(a, c);
   }
   if (p >= 0.5 &&
       (k < 16.0L || (y <= 1.0 && 0.6 * c.L() < estimate_at_near_zero_y &&
@@ -547,7 +580,7 @@ real logsf_at(real k, const C& c) noexcept {
   const real T =
       below_sixteen
           ? c.tail(integer_of<int>(k))
-          : (small_y ? tail_of_small_y<real>(a, c)
+          : (small_y ? tail_of_small_y<real>(static_cast<double>(a), c)
                      : (p >= 0.5 ? phi_beyond_sixteen(a, static_cast<real>(eps)) : phi_direct(a, P)));
   const real estimate = (below_sixteen || small_y ? 0.0L : -static_cast<real>(eps) * a) +
                         log_carried(T * c.inverse_L_reduced());

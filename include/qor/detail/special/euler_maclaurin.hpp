@@ -59,7 +59,7 @@ struct euler_maclaurin_terms {
 // b >= 16, so that double carries them to 2^-57 of Phi, and they stop
 // where one falls below the series' tolerance of Phi.
 template <class T = real>
-T reciprocal_correction(T b, T eps) noexcept {
+inline T reciprocal_correction(T b, T eps) noexcept {
   const auto bd = static_cast<double>(b);
   const auto epsd = static_cast<double>(eps);
   const double inv_b = 1.0 / bd;
@@ -80,6 +80,34 @@ T reciprocal_correction(T b, T eps) noexcept {
     odd = even * (epsd * static_cast<double>(reciprocal.of[2 * m + 1]));
   }
   return T(1) / (T(2) * b) + static_cast<T>(correction);
+}
+
+// e^-y C(b) for b >= 16 and y = eps b <= 1/64, C the correction of
+// reciprocal_correction, by a fixed chain in place of its loop: with
+// q_m = e^-y e_(2m-1)(y), the chance that a Poisson(y) count is below 2m,
+//   e^-y C = e^-y / (2b) + sum_m B_2m / (2m) q_m / b^(2m),
+// where from m = 3 on 1 - q_m < y^6 / 6! < 2^-45 moves its term, below
+// 2^-32 at b = 16, by less than 2^-77: those terms are sum_(m>=3) B_2m / (2m b^2m),
+// a polynomial in 1 / b^2 whose first term left out (m = 8) is below 2^-66.
+// e^-y by its series to y^6, whose first term left out is below 2^-54: the
+// result, below 1/32, is within 2^-57 of itself absolutely, without a call
+// of exp or a loop whose length varies with b.
+inline double scaled_correction_of_small_y(double b, double eps) noexcept {
+  const double y = eps * b;
+  const double inv_b = 1.0 / b;
+  const double u = inv_b * inv_b;
+  // 1 - y (1 - y / 2 (1 - y / 3 (... (1 - y / 6)))), to y^6 / 6!.
+  double e = 1.0 - y * (1.0 / 6.0);
+  e = 1.0 - y * (0.2 * e);
+  e = 1.0 - y * (0.25 * e);
+  e = 1.0 - y * ((1.0 / 3.0) * e);
+  e = 1.0 - y * (0.5 * e);
+  e = 1.0 - y * e;
+  const auto c = [](int m) { return static_cast<double>(bernoulli_over_index[m - 1]); };
+  const double q1 = e * (1.0 + y);
+  const double q2 = e * (1.0 + y * (1.0 + y * (0.5 + y * (1.0 / 6.0))));
+  const double beyond = u * u * u * (c(3) + u * (c(4) + u * (c(5) + u * (c(6) + u * c(7)))));
+  return e * (0.5 * inv_b) + u * (c(1) * q1 + u * (c(2) * q2)) + beyond;
 }
 
 // The correction with the slope that Newton's steps need, for real b > 16,

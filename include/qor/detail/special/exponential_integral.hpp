@@ -70,6 +70,16 @@ struct ein_table {
   }
 };
 inline constexpr ein_table ein_coefficients{};
+// The same rounded to double, for the chains that run in double.
+struct ein_double_table {
+  double coefficient[ein_terms + 1]{};
+  constexpr ein_double_table() {
+    for (int n = 1; n <= ein_terms; ++n) {
+      coefficient[n] = static_cast<double>(ein_coefficients.coefficient[n]);
+    }
+  }
+};
+inline constexpr ein_double_table ein_coefficients_in_double{};
 
 // Terms needed for y in each quarter binade from 2^-64 to 4.
 template <class T>
@@ -110,18 +120,66 @@ T ein_sum(T y, int first, int n) noexcept {
 // the time of the long double chains.
 constexpr double ein_leading_terms_up_to = 0.25;
 
+// The terms from y^4 on, in double, for 0 < y <= 1/4 in one chain of fixed
+// length: to y^8 up to 1/64 and to y^14 above, the first term left out
+// below 2^-69 of the sum either way.
+inline double ein_from_fourth_term(double y) noexcept {
+  const double* c = ein_coefficients_in_double.coefficient;
+  // y^4 (-c_4 + y (c_5 - y (c_6 - ... - y c_top))), from the top, written out.
+  double chain = c[8];
+  if (y > 0x1p-6) {
+    chain = c[13] - y * c[14];
+    chain = c[12] - y * chain;
+    chain = c[11] - y * chain;
+    chain = c[10] - y * chain;
+    chain = c[9] - y * chain;
+    chain = c[8] - y * chain;
+  }
+  chain = c[7] - y * chain;
+  chain = c[6] - y * chain;
+  chain = c[5] - y * chain;
+  const double y2 = y * y;
+  return y2 * y2 * (-c[4] + y * chain);
+}
+
 template <class T = real>
-T ein(T y) noexcept {
-  const int n = ein_degrees<T>.of(static_cast<double>(y));
+T ein_by_tabulated_terms(T y) noexcept {
   if constexpr (std::numeric_limits<T>::digits > std::numeric_limits<double>::digits) {
     if (y <= static_cast<T>(ein_leading_terms_up_to)) {
-      const auto yd = static_cast<double>(y);
       const T y2 = y * y;
-      const T leading = y - y2 * static_cast<T>(0.25L) + y2 * y * ein_coefficients.coefficient[3];
-      return n < 4 ? leading : leading + static_cast<T>(ein_sum(yd, 4, n));
+      return (y - y2 * static_cast<T>(0.25L) + y2 * y * ein_coefficients.coefficient[3]) +
+             static_cast<T>(ein_from_fourth_term(static_cast<double>(y)));
     }
   }
-  return ein_sum(y, 1, n);
+  return ein_sum(y, 1, ein_degrees<T>.of(static_cast<double>(y)));
+}
+
+// In double for 0 < y <= 1/64 the terms to y^8 in one chain, y (c_1 - y (c_2
+// - ...)), whose first term left out, y^9 / (9 9!), is below 2^-75: a fixed
+// length, where the tabulated one costs a branch that the few terms it
+// saves at small y do not repay; for callers that know y is that small.
+constexpr double ein_near_zero_up_to = 0x1p-6;
+inline double ein_near_zero(double y) noexcept {
+  const double* c = ein_coefficients_in_double.coefficient;
+  // c_1 - y (c_2 - y (... - y c_8)), from the top, written out.
+  double chain = c[7] - y * c[8];
+  chain = c[6] - y * chain;
+  chain = c[5] - y * chain;
+  chain = c[4] - y * chain;
+  chain = c[3] - y * chain;
+  chain = c[2] - y * chain;
+  chain = c[1] - y * chain;
+  return y * chain;
+}
+
+template <class T = real>
+T ein(T y) noexcept {
+  if constexpr (std::is_same_v<T, double>) {
+    if (y <= ein_near_zero_up_to) {
+      return ein_near_zero(y);
+    }
+  }
+  return ein_by_tabulated_terms(y);
 }
 
 // e^y to within the double exp's rounding: for long double y,
@@ -166,32 +224,54 @@ struct scaled_e1_double_table {
 };
 inline constexpr scaled_e1_double_table scaled_e1_in_double{};
 
-//
-// With Chain = double only c_0 and the sum are in T: t (c_1 + c_2 t + ... +
+// e^y E1(y) on the pieces for y = hi + lo given as two doubles, |lo| <=
+// 2^-53 |hi|, as c_0 (in long double) and the rest, t (c_1 + c_2 t + ... +
 // c_16 t^15) in double (zeros past the piece's terms), by Estrin's scheme,
 // whose chain is four products deep where Horner's is fifteen: a tail that
-// waits for this value (the quantiles' checks) waits a third as long.  The
-// part in double is at most 1/8 of the sum (c_1 is the slope over half a
-// quarter binade) and rounds to 2^-55 of it, where the tails need no more.
-template <class T, class Chain = T>
-T scaled_e1_by_pieces(T y) noexcept {
-  int q = quarter_binade(static_cast<double>(y)) - 4 * scaled_e1_first_binade;
+// waits for this value (the quantiles' checks) waits a third as long.  t =
+// (hi - centre) / half-width + lo / half-width, the first exact (hi and the
+// centre share a binade, the half-width is a power of two), within 2^-54
+// of itself.  The rest is at most 1/8 of the sum (c_1 is the slope over
+// half a quarter binade) and rounds to 2^-55 of it, where the tails need
+// no more; a caller that keeps the two apart can finish the sum after its
+// calls of the double functions, with no long double held across them.
+struct scaled_e1_parts {
+  real leading;
+  double rest;
+};
+inline scaled_e1_parts scaled_e1_by_pieces_of_sum(double hi, double lo) noexcept {
+  static_assert(scaled_e1_most_terms == 17, "Estrin's scheme below takes c_1 .. c_16");
+  int q = quarter_binade(hi) - 4 * scaled_e1_first_binade;
   q = q < 0 ? 0 : (q > scaled_e1_pieces - 1 ? scaled_e1_pieces - 1 : q);
   const scaled_e1_piece& piece = scaled_e1_table[q];
-  const T t = (y - static_cast<T>(piece.centre)) * static_cast<T>(piece.inverse_half_width);
-  const auto td = static_cast<double>(t);
+  const auto centre = static_cast<double>(piece.centre);
+  const auto inverse_half_width = static_cast<double>(piece.inverse_half_width);
+  const double t = (hi - centre) * inverse_half_width + lo * inverse_half_width;
+  const double* c = scaled_e1_in_double.coefficient[q];
+  const double t2 = t * t;
+  const double t4 = t2 * t2;
+  const double t8 = t4 * t4;
+  const double low =
+      ((c[1] + c[2] * t) + (c[3] + c[4] * t) * t2) + ((c[5] + c[6] * t) + (c[7] + c[8] * t) * t2) * t4;
+  const double high =
+      ((c[9] + c[10] * t) + (c[11] + c[12] * t) * t2) + ((c[13] + c[14] * t) + (c[15] + c[16] * t) * t2) * t4;
+  return {piece.coefficient[0], t * (low + high * t8)};
+}
+
+// With Chain = double the parts above, of y split into two doubles; in long
+// double throughout c_0 + t (c_1 + t (c_2 + t R(t))) as described first.
+template <class T, class Chain = T>
+inline T scaled_e1_by_pieces(T y) noexcept {
   if constexpr (std::is_same_v<Chain, double>) {
-    static_assert(scaled_e1_most_terms == 17, "Estrin's scheme below takes c_1 .. c_16");
-    const double* c = scaled_e1_in_double.coefficient[q];
-    const double t2 = td * td;
-    const double t4 = t2 * t2;
-    const double t8 = t4 * t4;
-    const double low =
-        ((c[1] + c[2] * td) + (c[3] + c[4] * td) * t2) + ((c[5] + c[6] * td) + (c[7] + c[8] * td) * t2) * t4;
-    const double high = ((c[9] + c[10] * td) + (c[11] + c[12] * td) * t2) +
-                        ((c[13] + c[14] * td) + (c[15] + c[16] * td) * t2) * t4;
-    return static_cast<T>(piece.coefficient[0]) + static_cast<T>(td * (low + high * t8));
+    const auto hi = static_cast<double>(y);
+    const scaled_e1_parts parts = scaled_e1_by_pieces_of_sum(hi, static_cast<double>(y - static_cast<T>(hi)));
+    return static_cast<T>(parts.leading) + static_cast<T>(parts.rest);
   } else {
+    int q = quarter_binade(static_cast<double>(y)) - 4 * scaled_e1_first_binade;
+    q = q < 0 ? 0 : (q > scaled_e1_pieces - 1 ? scaled_e1_pieces - 1 : q);
+    const scaled_e1_piece& piece = scaled_e1_table[q];
+    const T t = (y - static_cast<T>(piece.centre)) * static_cast<T>(piece.inverse_half_width);
+    const auto td = static_cast<double>(t);
     const double* d = scaled_e1_in_double.coefficient[q] + 3;  // R(t) = sum_i d_i t^i
     const double z = td * td;
     // R = E(z) + t O(z), E of the even i, O of the odd, from the top down.
