@@ -40,6 +40,7 @@ using special::real;
 using special::reciprocal;
 using special::reciprocal_correction;
 using special::reciprocal_terms;
+using special::slope_of_correction;
 using special::reciprocal_terms_at_sixteen;
 using special::scaled_correction_of_small_y;
 using special::scaled_e1;

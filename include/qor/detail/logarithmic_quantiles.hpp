@@ -115,14 +115,13 @@ real smallest_k_with_tail_log_at_most(double estimate, double target, Tolerance 
   double slope = 0.0;   // of log T at the last iterate
   for (int i = 0; i < 60; ++i) {
     a = a < lo ? lo : (a > hi ? hi : a);
-    const tail_value<double> tv = scaled_tail(a, p, eps);
-    const double log_phi = std::log(tv.phi);
-    const double g = -eps * a + log_phi - estimate;
+    const log_tail_value tv = log_tail_and_slope(a, p, eps);
+    const double g = tv.log_tail - estimate;
     const double step = g / tv.slope;  // slope < 0
     slope = tv.slope;
     // The error of g in double: Phi to about 2^-47 where its E1 series
     // cancels, the other terms to 2^-52 of their size.
-    const double rounding = 0x1p-44 * (1.0 + std::fabs(eps * a) + std::fabs(log_phi) + std::fabs(estimate));
+    const double rounding = 0x1p-44 * (1.0 + tv.magnitude + std::fabs(estimate));
     const double tolerance = tolerance_at(a);
     if ((!(a < hi) && step < 0.0) || (!(a > lo) && step > 0.0)) {
       // At a bound with the root beyond it: clearly so, or for the tails to
@@ -240,7 +239,10 @@ real quantile_sf_at(double s, const C& c, real kmax) noexcept {
     return kmax;
   }
   const double estimate = std::log(s) + c.log_L();
-  const double tolerance = log_tolerance(tail_error + 0x1p-1068 / s);
+  // From s = 2^-960 on the second term is below half an ulp of the first and
+  // the sum is tail_error; it is not formed there, as its subnormal
+  // quotient would cost a microcode assist on every call.
+  const double tolerance = log_tolerance(s < 0x1p-960 ? tail_error + 0x1p-1068 / s : tail_error);
   const auto holds = [s, &c](real k) { return static_cast<double>(sf_at(k, c)) <= s; };
   const auto offset = [s, &c](real k) { return log_ratio(sf_at(k, c), static_cast<real>(s)); };
   // sf_at below 16 for p >= 1/2, looked up.

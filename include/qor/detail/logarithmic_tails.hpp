@@ -394,6 +394,36 @@ real tail_of_small_y(double ad, const C& c) noexcept {
   }
 }
 
+// log T(a) and its slope d log T / da in double, for the quantiles' Newton
+// steps in a real a, with the size of the terms whose rounding g carries.
+// For p >= 1/2, a > 16 and y = eps a < 1/64, T = E1(y) + e^-y C(a) unscaled
+// as tail_of_small_y sums it, E1 by its series in double (within 2^-51 of
+// T >= 3.6), so that no e^y scales Phi only for its logarithm to take it
+// off again; the slope e^-y (-1 / a - eps C - ...) / T from C to
+// 1 / (2a) + (1 + y) / (12 a^2), whose terms left out, below eps^2 / 12 and
+// 1 / (120 a^4) of 1 / a, and e^-y to y^3 / 6 (the next term below
+// 2^-28) keep it within 2^-21 of the slope that reciprocal_terms gives.
+// Elsewhere -eps a + log Phi(a) from scaled_tail.
+struct log_tail_value {
+  double log_tail;
+  double slope;
+  double magnitude;  // |eps a| + |log Phi|, or |log T|
+};
+inline log_tail_value log_tail_and_slope(double a, double p, double eps) noexcept {
+  const double y = eps * a;
+  if (p >= 0.5 && a > 16.0 && y < near_zero_y) {
+    const double tail = e1_series<double>(y) + scaled_correction_of_small_y(a, eps);
+    const double inv_a = 1.0 / a;
+    const double correction = 0.5 * inv_a + (1.0 + y) * (inv_a * inv_a) * (1.0 / 12.0);
+    const double e = 1.0 - y * (1.0 - 0.5 * y * (1.0 - y * (1.0 / 3.0)));
+    const double log_tail = std::log(tail);
+    return {log_tail, e * slope_of_correction(a, eps, correction) / tail, std::fabs(log_tail)};
+  }
+  const tail_value<double> tv = scaled_tail(a, p, eps);
+  const double log_phi = std::log(tv.phi);
+  return {-eps * a + log_phi, tv.slope, std::fabs(eps * a) + std::fabs(log_phi)};
+}
+
 // For p >= 1/2 below k = 16, the tails from the heads and tails of p: T(k) / L
 // for 2 <= k <= 15 and S(k) / L for k <= 15.
 template <class C>

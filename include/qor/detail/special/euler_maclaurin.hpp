@@ -123,9 +123,10 @@ inline double scaled_correction_of_small_y(double b, double eps) noexcept {
 // log 2, measured against quad): a fixed expression where the recurrence of
 // the exact slope would run up to 24 steps, for a root that the tails
 // themselves settle.
+// slope_of_correction gives that slope from the correction C, for callers
+// that have C in another form.
 template <class T = real>
-euler_maclaurin_terms<T> reciprocal_terms(T b, T eps) noexcept {
-  const T correction = reciprocal_correction(b, eps);
+T slope_of_correction(T b, T eps, T correction) noexcept {
   const auto bd = static_cast<double>(b);
   const auto epsd = static_cast<double>(eps);
   const double inv_b = 1.0 / bd;
@@ -134,7 +135,12 @@ euler_maclaurin_terms<T> reciprocal_terms(T b, T eps) noexcept {
       (epsd * epsd * epsd + inv_b * (6.0 * epsd * epsd + inv_b * (18.0 * epsd + 24.0 * inv_b))) * inv_b2 /
       720.0;
   const double rest = -0.5 * inv_b2 - (epsd + 2.0 * inv_b) * inv_b2 / 12.0 + fourth;
-  return {correction, static_cast<T>(-inv_b) - eps * correction + static_cast<T>(rest)};
+  return static_cast<T>(-inv_b) - eps * correction + static_cast<T>(rest);
+}
+template <class T = real>
+euler_maclaurin_terms<T> reciprocal_terms(T b, T eps) noexcept {
+  const T correction = reciprocal_correction(b, eps);
+  return {correction, slope_of_correction(b, eps, correction)};
 }
 
 constexpr real euler_maclaurin_start = 16.0L;
