@@ -40,7 +40,6 @@ using special::real;
 using special::reciprocal;
 using special::reciprocal_correction;
 using special::reciprocal_terms;
-using special::slope_of_correction;
 using special::reciprocal_terms_at_sixteen;
 using special::scaled_correction_of_small_y;
 using special::scaled_e1;
@@ -53,6 +52,7 @@ using special::sixteen;
 using special::sixteen_degree;
 using special::sixteen_degrees;
 using special::sixteen_index;
+using special::slope_of_correction;
 using special::tiny_relative;
 // A whole k >= 0 held in a long double as an integer type that holds it,
 // through double below 2^53: on x86-64 the conversion of a long double to
