@@ -363,7 +363,8 @@ class constants {
 //   T = E1(y) + e^-y C(a),
 // C the correction as reciprocal_correction returns it, and below 1/4 E1 is
 // its series unscaled, so that p^a and the e^y that would scale Phi cancel
-// unevaluated; e^-y C, below 1/30 of T, in double.
+// unevaluated; e^-y C, below 1/30 of T, in double, below y = 1/64 by the
+// fixed chain of scaled_correction_of_small_y (no exp, no loop).
 // - Precision long double: E1(y) = (-gamma - log eps) - log a + Ein(y), the
 //   first a value of p (eps in long double, to 2^-63 for 1 - p < 2^-10 and
 //   to an ulp of double above), log a of the exact a by the reduction in
@@ -538,16 +539,20 @@ inline real cdf(real k, double p) noexcept { return cdf_at(k, per_p{p}); }
 // needs no head.
 // The estimate of E1(y) below (-gamma - log y + y - y^2 / 4) is at most
 // 3.5973 from y = 1/64 on, where logsf asks for it: for L at least 6 it
-// cannot pass 0.6 L, and its logarithm is not taken.
+// cannot pass 0.6 L, and its logarithm is not taken; there, up to y = 1/4,
+// T < 3.6 <= 0.6 L puts the result below log 0.6 < -1/2, and log(T / L)
+// is returned as it stands, as below 1/64.
 constexpr double estimate_at_near_zero_y = 3.6;
 
 // log P(X > k) for p >= 1/2, 16 <= k < 2^53 and 1/4 < y = eps a < 2^16,
 // a = k + 1: -y + log(Phi / L), Phi = e^y E1(y) + C(a) from the pieces
 // of E1 and the correction in double, as phi_beyond_sixteen sums it, and
 // y = eps a in long double, split into two doubles whose sum it is
-// exactly.  The double functions (the correction, the logarithm) are
-// called with no long double alive across them, which would be stored and
-// loaded in 80 bits around each call.
+// exactly (y has 64 bits, the first double 53).  The double functions (the
+// correction, the logarithm) are called with no long double alive across
+// them, which would be stored and loaded in 80 bits around each call.
+// Here P(X > k) <= T(16) / L at y = 1/4, 0.2525 at most (p = e^-1/68), so
+// the result is below -1.37 and the head is never asked for.
 template <class C>
 real logsf_beyond_quarter(real a, const C& c) noexcept {
   const double eps = c.eps();

@@ -14,7 +14,10 @@
 //   are below 0.05 of the sum, so double carries them to 2^-56 of it), c_0
 //   in the caller's precision; the terms stop below the series' tolerance
 //   of the sum.  reciprocal_terms(b, eps) adds the slope, to 2^-20 of itself,
-//   for Newton's steps.
+//   for Newton's steps (slope_of_correction, from a correction at hand).
+// - scaled_correction_of_small_y(b, eps): e^-y times the correction for
+//   y = eps b <= 1/64, by a fixed chain in 1 / b^2 and y, to 2^-57
+//   absolutely, where the tails near p = 1 would pay exp and a loop.
 // - At b = 16 the same terms, and those of e^(-eps x) log(x) / x, as
 //   polynomials in eps of degree 24, derived at compile time from the
 //   recurrences run on polynomials (sixteen_table), with the degree that

@@ -8,9 +8,11 @@
 // relative precision for large y.
 //
 // - ein(y), 0 < y <= 2: the series, its coefficients tabulated, its length
-//   from the quarter binade of y, as odd and even powers in two Horner chains
-//   (in long double up to y = 1/4 the first three terms, the rest in double).
-//   The sum of its terms' magnitudes is less than three times its value, so
+//   from the quarter binade of y, as odd and even powers in two Horner chains;
+//   in long double up to y = 1/4 the first three terms and the rest in double
+//   in one chain of fixed length, and in double up to 1/64 one fixed chain
+//   (ein_near_zero), where a length that varies costs more than the terms
+//   it saves.  The sum of its terms' magnitudes is less than three times its value, so
 //   that it stays within 2^-62 of its value in long double (2^-51 in double).
 // - e1_series(y), 0 < y <= 1/4: E1(y) = Ein(y) - gamma - log y unscaled, for
 //   sums that need E1 itself, to 2^-58 in long double, 2^-52.4 from double
@@ -26,6 +28,9 @@
 //   asymptotic series 2^-63; in double 2^-48 and 2^-52 (measured against
 //   quad precision on both sides of y = 1/4 and 2^16, at every quarter binade
 //   below 1/4 and at both edges of every piece above).
+//   scaled_e1_by_pieces_of_sum(hi, lo) gives the pieces' value for y = hi +
+//   lo as its leading coefficient and the rest apart, for a caller that
+//   finishes the sum after its calls of the double functions.
 // - scaled_e1_and_k(y): e^y E1(y) and e^y K(y) together; for y <= 6 both
 //   series in one pass, above the continued fraction of E_s carried with its
 //   derivative in s.  The series of K cancels to 2^-15 of its terms at y = 6,
@@ -143,7 +148,7 @@ inline double ein_from_fourth_term(double y) noexcept {
 }
 
 template <class T = real>
-T ein_by_tabulated_terms(T y) noexcept {
+T ein_series(T y) noexcept {
   if constexpr (std::numeric_limits<T>::digits > std::numeric_limits<double>::digits) {
     if (y <= static_cast<T>(ein_leading_terms_up_to)) {
       const T y2 = y * y;
@@ -179,7 +184,7 @@ T ein(T y) noexcept {
       return ein_near_zero(y);
     }
   }
-  return ein_by_tabulated_terms(y);
+  return ein_series(y);
 }
 
 // e^y to within the double exp's rounding: for long double y,
