@@ -190,14 +190,15 @@ TEST(SpecialFunctions, UnscaledE1SeriesUpToAQuarter) {
 
 // e^y E1(y) and e^y K(y), K = -dE_s/ds at s = 1, together: their series up
 // to y = 6, where K's terms cancel to 2^-15 of their size, and the
-// continued fraction of E_s carried with its derivative above, to 2^-53,
-// as the sums that weigh them by e^-y need.
+// continued fraction of E_s carried with its derivative above, in double
+// from the back, as the sums that weigh them by e^-y need.
 TEST(SpecialFunctions, ScaledE1AndKOnBothSidesOfSix) {
   worst_relative series_e1{"e1_and_k_series_e1", -49.0};
   worst_relative series_k{"e1_and_k_series_k", -45.0};
-  // The fraction runs in double: a few roundings of 2^-53.
-  worst_relative fraction_e1{"e1_and_k_fraction_e1", -52.0};
-  worst_relative fraction_k{"e1_and_k_fraction_k", -52.0};
+  // The fraction runs in double: a few roundings of 2^-53 for E1; K's
+  // numerator N_0' N_1 - N_0 N_1' cancels by up to three bits.
+  worst_relative fraction_e1{"e1_and_k_fraction_e1", -51.0};
+  worst_relative fraction_k{"e1_and_k_fraction_k", -48.0};
   for (const real y : {0x1p-30L, 0.01L, 1.0L, 2.0L, 4.0L, 5.9L, 6.0L - 0x1p-61L, 6.0L, 6.0L + 0x1p-61L, 6.1L,
                        8.0L, 11.0L, 16.0L, 100.0L}) {
     const auto ek = qor::detail::special::scaled_e1_and_k(y);

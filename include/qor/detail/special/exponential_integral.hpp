@@ -34,10 +34,12 @@
 // - scaled_e1_and_k(y): e^y E1(y) and e^y K(y) together; for y <= 6 both
 //   series in one pass, above the continued fraction of E_s carried with its
 //   derivative in s.  The series of K cancels to 2^-15 of its terms at y = 6,
-//   so that below 6 E1 is within 2^-49 and K within 2^-45 of their values,
-//   above, where the fraction runs in double, both within 2^-52: enough
-//   where they are weighed by e^-y against a larger sum, as in
-//   sum_{k>=16} e^(-eps k) log(k) / k.
+//   so that below 6 E1 is within 2^-49 and K within 2^-45 of their values;
+//   above, where the fraction runs in double from the back without a
+//   division a step, E1 within 2^-51 and K within 2^-48 (its numerator
+//   N_0' N_1 - N_0 N_1' cancels by up to three bits; measured from y = 6
+//   to 300): enough where they are weighed by e^-y against a larger sum,
+//   as in sum_{k>=16} e^(-eps k) log(k) / k.
 // - exp_carried(y): e^y for long double y from the double exp (expm1 below
 //   2^-5), to the double's rounding of e^y, a fifth of the time of the long
 //   double exp; with T = double, the double exp.
@@ -348,9 +350,8 @@ struct e1_and_k {
   real k;
 };
 // A sum that needs these from k = 16 on, at y = 16 eps, weighs them by
-// e^-y: the series' cancellation, 2^-15 of its terms
-// at y = 6, costs 2^-57 of that sum, and its 42 terms cost less than the
-// fraction's 33 steps with a division each.
+// e^-y: the series' cancellation, 2^-15 of its terms at y = 6, costs
+// 2^-57 of that sum.
 inline e1_and_k scaled_e1_and_k(real y) noexcept {
   if (y <= 6.0L) {
     // Both series in one pass: y^n / (n n!) for E1, y^n / (n^2 n!) for K.
@@ -373,22 +374,36 @@ inline e1_and_k scaled_e1_and_k(real y) noexcept {
   }
   // 2^-53 suffices under the weight e^-y <= e^-6: measured against a depth
   // of 400, 24 steps at y = 6 and 16 at y = 11, for E1 and K alike.
-  // The same weight lets the fraction run in double, whose division takes
-  // half the time of long double's: its few 2^-53 of rounding, under e^-6,
-  // are below 2^-61 of the sum.
+  // The same weight lets the fraction run in double: its roundings, up to
+  // 2^-48 of K and 2^-51 of E1, under e^-6, are below 2^-56 of the sum.
   const int depth = 7 + static_cast<int>(110.0L / y);
+  // The convergent t = b_0 + a_1 / (b_1 + a_2 / (b_2 + ... + a_N / b_N)),
+  // b_n = y + s + 2n, a_n = -n (s + n - 1) at s = 1, from the back as the
+  // ratio t_n = N_n / N_(n+1) of N_(n-1) = b_(n-1) N_n + a_n N_(n+1)
+  // (N_N = b_N, N_(N+1) = 1), with the derivatives in s beside: the
+  // evaluation from the back, stable, without the division at every step,
+  // whose chain was most of an entropy's time; e^y E1 = 1 / t_0 = N_1 / N_0
+  // and e^y K = t_0' / t_0^2 = (N_0' N_1 - N_0 N_1') / N_0^2.  The N_n grow
+  // as the product of the b_n, below 10^50 at these depths.
   const auto yd = static_cast<double>(y);
-  double t = yd + static_cast<double>(2 * depth + 1);
-  double dt = 1.0;  // dt/ds
+  double n_this = yd + static_cast<double>(2 * depth + 1);  // N_n, N_(n+1), their derivatives
+  double n_next = 1.0;
+  double dn_this = 1.0;
+  double dn_next = 0.0;
   for (int n = depth; n >= 1; --n) {
     const auto nn = static_cast<double>(n);
-    const double a = -nn * nn;  // -n (s + n - 1) at s = 1, derivative -n
-    const double r = 1.0 / t;   // one division a step
-    const double q = a * r;
-    dt = 1.0 + (-nn - q * dt) * r;
-    t = yd + static_cast<double>(2 * n - 1) + q;
+    const double an = -nn * nn;                             // derivative -n
+    const double bn = yd + static_cast<double>(2 * n - 1);  // b_(n-1), derivative 1
+    const double n_before = bn * n_this + an * n_next;
+    const double dn_before = n_this + bn * dn_this - nn * n_next + an * dn_next;
+    n_next = n_this;
+    n_this = n_before;
+    dn_next = dn_this;
+    dn_this = dn_before;
   }
-  return {static_cast<real>(1.0 / t), static_cast<real>(dt / (t * t))};
+  const double inverse = 1.0 / n_this;
+  return {static_cast<real>(n_next * inverse),
+          static_cast<real>((dn_this * n_next - n_this * dn_next) * inverse * inverse)};
 }
 
 }  // namespace qor::detail::special
