@@ -21,16 +21,19 @@ namespace qor::detail::logarithmic {
 // The special functions the distribution's sums are built from.
 using special::binade;
 using special::bits_of;
+using special::carried_log;
 using special::e1_and_k;
 using special::e1_series;
 using special::e1_series_up_to;
 using special::ein;
 using special::ein_near_zero;
+using special::ein_near_zero_up_to;
 using special::euler_gamma;
 using special::euler_maclaurin_start;
 using special::euler_maclaurin_terms;
 using special::log1p_carried;
 using special::log_carried;
+using special::log_carried_parts;
 using special::log_of;
 using special::log_reduced;
 using special::log_reduced_of_double;

@@ -378,7 +378,7 @@ class constants {
 //   and E1's terms by 2^-52.4 of it: T within 2^-51.5 of itself, for the sf
 //   (measured 2.3 ulps, against 2.8 for p^k Phi(a) / L with Phi in long
 //   double, at less than a third of the time).
-constexpr double near_zero_y = 0x1p-6;
+constexpr double near_zero_y = ein_near_zero_up_to;  // where Ein's and the correction's fixed chains hold
 template <class Precision, class C>
 real tail_of_small_y(double ad, const C& c) noexcept {
   const double eps = c.eps();
@@ -563,11 +563,9 @@ real logsf_beyond_quarter(real a, const C& c) noexcept {
   const scaled_e1_parts e1 = scaled_e1_by_pieces_of_sum(y_hi, y_lo);
   const real q =
       (e1.leading + static_cast<real>(e1.rest) + static_cast<real>(correction)) * c.inverse_L_reduced();
-  const auto q_hi = static_cast<double>(q);
-  const double carried = static_cast<double>(q - static_cast<real>(q_hi)) / q_hi;
-  const double log_q = std::log(q_hi);
-  return (static_cast<real>(log_q) - static_cast<real>(y_hi)) +
-         (static_cast<real>(carried) - static_cast<real>(y_lo));
+  const carried_log log_q = log_carried_parts(q);
+  return (static_cast<real>(log_q.of_double) - static_cast<real>(y_hi)) +
+         (static_cast<real>(log_q.carried) - static_cast<real>(y_lo));
 }
 constexpr real one_minus_root_e = 0xc.974d039069f6018p-5L;  // 1 - e^-1/2, where log P(X > k) = -1/2
 template <class C>

@@ -127,6 +127,10 @@ T ein_sum(T y, int first, int n) noexcept {
 // the time of the long double chains.
 constexpr double ein_leading_terms_up_to = 0.25;
 
+// Up to y = 1/64 Ein's terms to y^8 suffice, their first left out below
+// 2^-69 of the sum (ein_near_zero, ein_from_fourth_term).
+constexpr double ein_near_zero_up_to = 0x1p-6;
+
 // The terms from y^4 on, in double, for 0 < y <= 1/4 in one chain of fixed
 // length: to y^8 up to 1/64 and to y^14 above, the first term left out
 // below 2^-69 of the sum either way.
@@ -134,7 +138,7 @@ inline double ein_from_fourth_term(double y) noexcept {
   const double* c = ein_coefficients_in_double.coefficient;
   // y^4 (-c_4 + y (c_5 - y (c_6 - ... - y c_top))), from the top, written out.
   double chain = c[8];
-  if (y > 0x1p-6) {
+  if (y > ein_near_zero_up_to) {
     chain = c[13] - y * c[14];
     chain = c[12] - y * chain;
     chain = c[11] - y * chain;
@@ -165,7 +169,6 @@ T ein_series(T y) noexcept {
 // - ...)), whose first term left out, y^9 / (9 9!), is below 2^-75: a fixed
 // length, where the tabulated one costs a branch that the few terms it
 // saves at small y do not repay; for callers that know y is that small.
-constexpr double ein_near_zero_up_to = 0x1p-6;
 inline double ein_near_zero(double y) noexcept {
   const double* c = ein_coefficients_in_double.coefficient;
   // c_1 - y (c_2 - y (... - y c_8)), from the top, written out.

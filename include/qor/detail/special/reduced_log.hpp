@@ -79,10 +79,21 @@ inline real log_reduced_of_double(double y) noexcept {
 //   log x = log hi + lo / hi,   log1p(z) = log1p(hi) + lo / (1 + hi),
 // whose neglected second-order terms are below 2^-105 of the result for
 // x > 0 whose double is normal and -1/2 <= z < 1.
-inline real log_carried(real x) noexcept {
+// log_carried_parts gives the two terms apart, for a caller that adds
+// others to them before their sum.
+struct carried_log {
+  double of_double;  // log hi
+  double carried;    // lo / hi
+};
+inline carried_log log_carried_parts(real x) noexcept {
   const auto hi = static_cast<double>(x);
   const auto lo = static_cast<double>(x - static_cast<real>(hi));
-  return static_cast<real>(std::log(hi)) + static_cast<real>(lo / hi);
+  const double carried = lo / hi;
+  return {std::log(hi), carried};
+}
+inline real log_carried(real x) noexcept {
+  const carried_log parts = log_carried_parts(x);
+  return static_cast<real>(parts.of_double) + static_cast<real>(parts.carried);
 }
 inline real log1p_carried(real z) noexcept {
   const auto hi = static_cast<double>(z);
