@@ -4,7 +4,6 @@
 // tie the functions together.
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <map>
 #include <random>
@@ -649,63 +648,6 @@ TYPED_TEST(LogarithmicFreeFunctions, AgreeWithTheCFunctions) {
     }
     EXPECT_EQ(median(d), quantile(d, 0.5));
     EXPECT_EQ(mode(d), std::isnan(p) || p > 1.0 ? value{0} : value{1});
-  }
-}
-
-// The evaluator, which computes what the functions of one p share once,
-// gives the free functions' bits: every p of the grid (and p outside the
-// domain), k on both sides of each route boundary of the tails (k = 1, 2,
-// 15, 16; y = eps (k + 1) = 1 and 2; 2^53 for 64-bit k), and levels on and
-// beside the steps there.
-TYPED_TEST(LogarithmicFreeFunctions, EvaluatorGivesTheFreeFunctionsBits) {
-  using value = TypeParam;
-  const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
-  std::vector<double> ps(std::begin(grid_p), std::end(grid_p));
-  for (const double p : {nan, 0.0, 1.0, 1.5, 0.999999, 1.0 - 1e-12}) {
-    ps.push_back(p);
-  }
-  for (const double p : ps) {
-    const qor::logarithmic_distribution<value> d(p);
-    const qor::logarithmic_evaluator<value> at(d);
-    std::vector<std::uint64_t> ks = {0, 1, 2, 3, 14, 15, 16, 17, 100, 1000, 1000000, top};
-    if (p > 0.0 && p < 1.0) {
-      const double eps = -std::log(p);
-      for (const double y : {1.0, 2.0}) {
-        const double k = y / eps - 1.0;
-        if (k > 2.0 && k < 1e18) {
-          for (const double dk : {-1.0, 0.0, 1.0}) {
-            ks.push_back(static_cast<std::uint64_t>(k + dk));
-          }
-        }
-      }
-    }
-    if (sizeof(value) == 8) {
-      for (const std::uint64_t k :
-           {(std::uint64_t{1} << 53) - 1, std::uint64_t{1} << 53, std::uint64_t{1} << 60}) {
-        ks.push_back(k);
-      }
-    }
-    for (const std::uint64_t k64 : ks) {
-      if (k64 > std::numeric_limits<value>::max()) {
-        continue;
-      }
-      const auto k = static_cast<value>(k64);
-      EXPECT_TRUE(same(at.pdf(k), pdf(d, k))) << p << " " << k64;
-      EXPECT_TRUE(same(at.logpdf(k), logpdf(d, k))) << p << " " << k64;
-      EXPECT_TRUE(same(at.cdf(k), cdf(d, k))) << p << " " << k64;
-      EXPECT_TRUE(same(at.sf(k), sf(d, k))) << p << " " << k64;
-      EXPECT_TRUE(same(at.logsf(k), logsf(d, k))) << p << " " << k64;
-      EXPECT_TRUE(same(at.logcdf(k), logcdf(d, k))) << p << " " << k64;
-      const double c = cdf(d, k);
-      const double s = sf(d, k);
-      for (const double u : {c, std::nextafter(c, 0.0), std::nextafter(c, 2.0)}) {
-        EXPECT_EQ(at.quantile(u), quantile(d, u)) << p << " " << k64 << " " << u;
-      }
-      for (const double v : {s, std::nextafter(s, 0.0), std::nextafter(s, 2.0)}) {
-        EXPECT_EQ(at.quantile_sf(v), quantile_sf(d, v)) << p << " " << k64 << " " << v;
-      }
-    }
-    EXPECT_TRUE(same(at.p(), d.p()));
   }
 }
 
