@@ -42,7 +42,7 @@ const p_boundary p_boundaries[] = {
     {"the accurate L: 1 - p rounds to 1 below", 0x1p-54},
     {"the accurate L: its table's last entry from 1 - p = 127/128 up", 0x1p-7},
     {"P(X > 1) from the series of L - p below", 0.0625},
-    {"logsf(1): P(X > 1) = 1/4, its logarithm in double above", 0.4543949834392502},
+    {"logsf(1): P(X > 1) = 1/4, its logarithm in double below", 0.4543949834392502},
     {"Phi summed directly below; Euler-Maclaurin, L reduced, the tails below 16 looked up above", 0.5},
     {"the Euler-Maclaurin terms at 16 by the binade of eps: eps = 1/2", std::exp(-0.5)},
     {"eps = 1/4", std::exp(-0.25)},

@@ -3,10 +3,12 @@
 // quantile against quad-precision references of their own, the samples at
 // the edges (n = 1, all ones, one huge value, 2^31 observations), and exact
 // sums that refuse to overflow.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -14,6 +16,7 @@
 
 #include "qor/logarithmic_distribution.hpp"
 #include "qor/logarithmic_fit.hpp"
+#include "qor_randist.h"
 #include "support/logarithmic_reference.hpp"
 
 namespace {
@@ -120,6 +123,44 @@ TEST(LogarithmicFit, AlphaStandardErrorIsTheSpreadOfAlpha) {
     const double spread = std::sqrt((sum_squares / samples - mean * mean) * samples / (samples - 1));
     EXPECT_NEAR(sum_se / samples / spread, 1.0, 0.1) << p;
   }
+}
+
+// The p of a mean (qor_ran_logarithmic_fit) within its 4 ulps of the root
+// in quad, at means drawn log-uniformly over each of its routes: phi by its
+// series below t = 1/16 (mean 1.0319113426857510) and from exp above, the
+// start by the inverse series below mean 1.5 and by t = log(m t + 1) above,
+// decade by decade up to 10^15, where the number of Newton's steps in
+// double from that start, and how close the last of them leaves the root
+// for the one in long double, vary.  Steps stopped at 2^-12 of t where they
+// stop at 2^-30 left 5 to 10% of the means from 5 to 100 past the bound (at
+// 78.8284175872596 8.3 ulps off).
+TEST(LogarithmicFit, MeanFitWithinItsBoundOverItsRoutes) {
+  struct route {
+    const char* what;
+    double from;  // means log-uniform on [from, to], or m - 1 where from < 1
+    double to;
+  };
+  std::vector<route> routes = {
+      {"m - 1: phi by its series, the start by the inverse series", 0x1p-52, 0.0319113426857510},
+      {"m - 1: phi from exp, the start by the inverse series", 0.0319113426857510, 0.5}};
+  for (double decade = 1.0; decade < 1e15; decade *= 10.0) {
+    routes.push_back({"m: the start by t = log(m t + 1)", decade > 1.0 ? decade : 1.5, decade * 10.0});
+  }
+  std::mt19937_64 engine(20261225);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  double worst = 0.0;
+  for (const auto& r : routes) {
+    for (int i = 0; i < 150; ++i) {
+      const double x = r.from * std::pow(r.to / r.from, unit(engine));
+      const double m = r.from < 1.0 ? 1.0 + x : x;
+      const double e = ulps_from(qor_ran_logarithmic_fit(m), qor::testing::ref_fit(m));
+      worst = std::max(worst, e);
+      EXPECT_LE(e, 4.0) << r.what << " mean " << std::hexfloat << m;
+    }
+  }
+  const double pinned = 78.8284175872596;
+  EXPECT_LE(ulps_from(qor_ran_logarithmic_fit(pinned), qor::testing::ref_fit(pinned)), 4.0);
+  ::testing::Test::RecordProperty("fit_over_routes_worst_ulps", std::to_string(worst));
 }
 
 // The quantile against quad: erf(z / sqrt 2) = level solved by bisection in

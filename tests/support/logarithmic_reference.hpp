@@ -203,8 +203,12 @@ inline quad ref_fit(double m) {
   while (expm1q(hi) / hi < target) {
     hi *= 2;
   }
+  // Until the bracket holds no quad between its ends.
   for (int i = 0; i < 400; ++i) {
     const quad mid = (lo + hi) / 2;
+    if (!(mid > lo && mid < hi)) {
+      break;
+    }
     const quad value = expm1q(mid) / mid;
     (value < target ? lo : hi) = mid;
   }
