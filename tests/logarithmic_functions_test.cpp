@@ -190,6 +190,92 @@ TEST(LogarithmicFunctions, TailsOnBothSidesOfTheirRoutesInY) {
   }
 }
 
+// log P(X > k) for p >= 1/2, 16 <= k < 2^53 and 1/4 < y = eps (k + 1) <
+// 2^16 is -y + log(Phi / L), y in long double split into two doubles whose
+// sum it is exactly and the logarithm carried: what is left is eps's
+// rounding in y, at most an ulp of the result (whose magnitude exceeds y),
+// and the last rounding, so that the route is nearly correctly rounded
+// (measured: 1 value in 100 beyond an ulp, none beyond 1.5).  Its bound is
+// logsf's 4 ulps; a part of y lost or taken with the wrong sign costs up to
+// another ulp, which that bound lets through, but not 2 ulps nor 1 value
+// in 20 beyond an ulp (y_lo with its sign flipped: 1 in 7, 2.4 worst).
+// Points on both sides of the route's boundaries (p = 1/2, k = 15 / 16,
+// y = 1/4 with L on both sides of 6, y = 2^16, k = 2^53 with p within 10^-13
+// of 1, every quarter binade of y where E1's pieces change), within 4 ulps,
+// and 1000 drawn on the route (p uniform on [1/2, 1) and 1 - 2^-x, x
+// uniform on (1, 40), y log-uniform), within the route's own figures.
+TEST(LogarithmicFunctions, LogSurvivalBeyondAQuarter) {
+  using dist = qor::logarithmic_distribution<std::uint64_t>;
+  const auto eps_of = [](double p) { return p >= 0.5 ? -std::log1p(p - 1.0) : -std::log(p); };
+  const auto on_route = [&](double p, std::uint64_t k) {
+    const double y = eps_of(p) * static_cast<double>(k + 1);
+    return p >= 0.5 && k >= 16 && k < (std::uint64_t{1} << 53) && y > 0.25 && y < 0x1p16;
+  };
+  double worst = 0.0;
+  double worst_on_route = 0.0;
+  int on = 0;
+  int beyond_an_ulp = 0;
+  const auto check = [&](double p, std::uint64_t k) {
+    const double e = error_of(logsf(dist(p), k), qor::testing::ref_logsf(k, p));
+    worst = std::max(worst, e);
+    EXPECT_LE(e, 4.0) << "p=" << std::hexfloat << p << " k=" << std::dec << k;
+    if (on_route(p, k)) {
+      worst_on_route = std::max(worst_on_route, e);
+      EXPECT_LE(e, 2.0) << "on the route: p=" << std::hexfloat << p << " k=" << std::dec << k;
+      ++on;
+      beyond_an_ulp += e > 1.0;
+    }
+  };
+  // The k on both sides of y for p: the last k with eps (k + 1) <= y and
+  // the next.
+  const auto beside_y = [&](double p, double y) {
+    const double last = std::floor(y / eps_of(p)) - 1.0;
+    for (const double k : {last - 1.0, last, last + 1.0, last + 2.0}) {
+      if (k >= 1.0 && k < 0x1p60) {
+        check(p, static_cast<std::uint64_t>(k));
+      }
+    }
+  };
+  for (const double p : {0.49999999999999994, 0.5, 0.75, 0.9, 0.98}) {
+    for (const std::uint64_t k : {15U, 16U, 17U}) {
+      check(p, k);
+    }
+  }
+  for (const double p : {0.99, 0.9975, 0.99753, 0.999, 0.999999, 1.0 - 1e-9, 1.0 - 1e-12}) {
+    beside_y(p, 0.25);
+  }
+  for (const double p : {0.5, 0.75, 0.9, 0.999, 0.999999, 1.0 - 1e-9}) {
+    beside_y(p, 0x1p16);
+  }
+  for (const double p : {1.0 - 1e-13, 1.0 - 1e-15, 1.0 - 0x1p-52}) {
+    for (const std::uint64_t k : {(std::uint64_t{1} << 53) - 2, (std::uint64_t{1} << 53) - 1,
+                                  std::uint64_t{1} << 53, (std::uint64_t{1} << 53) + 1}) {
+      check(p, k);
+    }
+  }
+  for (int quarter = -7; quarter < 64; ++quarter) {
+    for (const double p : {0.99, 0.999999}) {
+      beside_y(p, std::exp2(quarter / 4.0));
+    }
+  }
+  const int on_boundaries = on;
+  std::mt19937_64 engine(20261225);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  while (on < on_boundaries + 1000) {
+    const double p = on % 2 == 0 ? 0.5 + 0.5 * unit(engine) : 1.0 - std::exp2(-1.0 - 39.0 * unit(engine));
+    const double y = std::exp2(-2.0 + 18.0 * unit(engine));
+    const double k = std::floor(y / eps_of(p)) - 1.0;
+    if (k >= 16.0 && on_route(p, static_cast<std::uint64_t>(k))) {
+      check(p, static_cast<std::uint64_t>(k));
+    }
+  }
+  EXPECT_LE(beyond_an_ulp, on / 20) << beyond_an_ulp << " of " << on << " values beyond an ulp";
+  ::testing::Test::RecordProperty("logsf_beyond_a_quarter_worst_ulps", std::to_string(worst));
+  ::testing::Test::RecordProperty("logsf_beyond_a_quarter_on_route_worst_ulps",
+                                  std::to_string(worst_on_route));
+  ::testing::Test::RecordProperty("logsf_beyond_a_quarter_beyond_an_ulp", std::to_string(beyond_an_ulp));
+}
+
 // The worst points found by the hunt (worst_case_hunt.cpp: hill-climbs on
 // the error from every route boundary), kept so that a change of the
 // numerics that brings them back past their bounds is seen.  Among them
