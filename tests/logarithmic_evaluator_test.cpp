@@ -136,15 +136,52 @@ const double y_boundaries[] = {0x1p-6, 0.25, 1.0, 1.0625, 2.0, 6.0, 0x1p16};
 // shows there as much as at its edges.
 const double y_inside[] = {0x1p-10, 0x1p-5, 0.0625, 0.125, 0.1875, 0.5, 0.75, 1.5, 4.0, 100.0, 0x1p20};
 
+// The y <= 1 where logsf's estimate of E1(y), -gamma - log y + y - y^2 / 4,
+// reaches 0.6 L, for L < 6: below it logsf asks for the head; 0 where
+// there is none.
+double y_where_logsf_asks_for_the_head(double p) {
+  const double L = -std::log1p(-p);
+  const auto estimate = [](double y) { return -0.57721566490153286 - std::log(y) + y * (1.0 - 0.25 * y); };
+  if (!(L < 6.0) || estimate(1.0) >= 0.6 * L) {
+    return 0.0;
+  }
+  double lo = 0x1p-60;  // the estimate falls as y rises to 1
+  double hi = 1.0;
+  for (int i = 0; i < 80; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    (estimate(mid) > 0.6 * L ? lo : hi) = mid;
+  }
+  return hi;
+}
+
+// The smallest k in [1, largest] with sf(k) <= level, the sf falling in k;
+// 0 where there is none.
+template <class Sf>
+std::uint64_t k_where_sf_falls_to(double level, std::uint64_t largest, Sf sf) {
+  if (!(sf(largest) <= level)) {
+    return 0;
+  }
+  std::uint64_t below = 0;  // sf(below) > level, sf(0) = 1
+  std::uint64_t above = largest;
+  while (above - below > 1) {
+    const std::uint64_t middle = below + (above - below) / 2;
+    (sf(middle) <= level ? above : below) = middle;
+  }
+  return above;
+}
+
 // k for p: the boundaries in k (1 / 2, 15 / 16, 16 / 17, the type's top, 2^53
-// for 64 bits), the k on both sides of each boundary in y and one inside
-// each route of y.
-std::vector<std::uint64_t> ks_of(double p, std::uint64_t largest) {
+// and 2^53 + 1 / 2, from where P(k) takes the long double pow, for 64
+// bits), the k on both sides of each boundary in y and one inside each
+// route of y, and beside the k where the sf falls to 1/2 (logcdf's switch),
+// to e^-1/2 (logsf's) and to 2^-1022 and 2^-1073 (p^k subnormal).
+template <class Sf>
+std::vector<std::uint64_t> ks_of(double p, std::uint64_t largest, Sf sf) {
   std::vector<std::uint64_t> ks = {0, 1, 2, 3, 14, 15, 16, 17, 18, 100, 1000, 1000000, 1000000000};
   ks.insert(ks.end(), {largest - 1, largest});
   if (largest > 0xffffffffU) {
     ks.insert(ks.end(), {std::uint64_t{1} << 32, (std::uint64_t{1} << 53) - 1, std::uint64_t{1} << 53,
-                         (std::uint64_t{1} << 53) + 1, std::uint64_t{1} << 60});
+                         (std::uint64_t{1} << 53) + 1, (std::uint64_t{1} << 53) + 2, std::uint64_t{1} << 60});
   }
   if (p > 0.0 && p < 1.0) {
     const double eps = -std::log(p);
@@ -162,6 +199,16 @@ std::vector<std::uint64_t> ks_of(double p, std::uint64_t largest) {
     }
     for (const double y : y_inside) {
       add_near(y, 0, 0);
+    }
+    if (const double y = y_where_logsf_asks_for_the_head(p); y > 0.0) {
+      add_near(y, -1, 2);
+    }
+    for (const double level : {0.5, 0.60653065971263342, 0x1p-1022, 0x1p-1073}) {
+      if (const std::uint64_t k = k_where_sf_falls_to(level, largest, sf); k > 0) {
+        for (const std::uint64_t near : {k - 1, k, k + 1}) {
+          ks.push_back(near);
+        }
+      }
     }
   }
   std::vector<std::uint64_t> in_range;
@@ -237,7 +284,17 @@ TYPED_TEST(LogarithmicEvaluator, GivesTheFreeFunctionsBits) {
     for (const double level : levels) {
       quantiles_at(level);
     }
-    for (const std::uint64_t k64 : ks_of(p, largest)) {
+    // The levels where the quantiles' start changes form: T = L s = 1/e.
+    if (p > 0.0 && p < 1.0) {
+      const double s = 0.36787944117144233 / -std::log1p(-p);
+      for (const double level : {s * (1.0 - 0x1p-20), s, s * (1.0 + 0x1p-20)}) {
+        seen.same(at.quantile_sf(level), quantile_sf(d, level), "quantile_sf", p, level);
+        seen.same(at.quantile(1.0 - level), quantile(d, 1.0 - level), "quantile", p, 1.0 - level);
+        values += 2;
+      }
+    }
+    const auto sf_of = [&d](std::uint64_t k) { return sf(d, static_cast<value>(k)); };
+    for (const std::uint64_t k64 : ks_of(p, largest, sf_of)) {
       const auto k = static_cast<value>(k64);
       seen.same_bits(at.pdf(k), pdf(d, k), "pdf", p, k64);
       seen.same_bits(at.logpdf(k), logpdf(d, k), "logpdf", p, k64);
