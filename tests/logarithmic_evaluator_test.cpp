@@ -234,12 +234,18 @@ std::vector<double> fixed_levels() {
   return levels;
 }
 
+std::uint64_t bits_of(double x) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits;
+}
+
 // Counts the values that differ, with the first few of them.
 struct differences {
   int count = 0;
   std::string first;
   void same_bits(double a, double b, const char* function, double p, std::uint64_t k) {
-    if (std::memcmp(&a, &b, sizeof a) != 0) {
+    if (bits_of(a) != bits_of(b)) {
       char text[160];
       std::snprintf(text, sizeof text, "%s p=%.17g k=%llu: %.17g against %.17g\n", function, p,
                     static_cast<unsigned long long>(k), a, b);

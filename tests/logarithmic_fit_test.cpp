@@ -143,8 +143,9 @@ TEST(LogarithmicFit, MeanFitWithinItsBoundOverItsRoutes) {
   std::vector<route> routes = {
       {"m - 1: phi by its series, the start by the inverse series", 0x1p-52, 0.0319113426857510},
       {"m - 1: phi from exp, the start by the inverse series", 0.0319113426857510, 0.5}};
-  for (double decade = 1.0; decade < 1e15; decade *= 10.0) {
-    routes.push_back({"m: the start by t = log(m t + 1)", decade > 1.0 ? decade : 1.5, decade * 10.0});
+  for (int e = 0; e < 15; ++e) {
+    const double decade = std::pow(10.0, e);
+    routes.push_back({"m: the start by t = log(m t + 1)", e > 0 ? decade : 1.5, decade * 10.0});
   }
   std::mt19937_64 engine(20261225);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
