@@ -265,7 +265,7 @@ TEST(LogarithmicFunctions, LogSurvivalBeyondAQuarter) {
     const double p = on % 2 == 0 ? 0.5 + 0.5 * unit(engine) : 1.0 - std::exp2(-1.0 - 39.0 * unit(engine));
     const double y = std::exp2(-2.0 + 18.0 * unit(engine));
     const double k = std::floor(y / eps_of(p)) - 1.0;
-    if (k >= 16.0 && on_route(p, static_cast<std::uint64_t>(k))) {
+    if (k >= 16.0 && k < 0x1p53 && on_route(p, static_cast<std::uint64_t>(k))) {
       check(p, static_cast<std::uint64_t>(k));
     }
   }
