@@ -1,7 +1,8 @@
 """qor.logarithmic.fit and Statistics: the estimate against the likelihood,
-its likelihood-ratio interval, bad data by position, and the exact sums:
-the same bits for every partition, order of merging, pickling, bytes and
-Dask chunking."""
+its likelihood-ratio interval and the edges of its level, the chi-square
+test and where there is none, bad data by position, integers taken exactly
+(Python ints included), and the exact sums: the same bits for every
+partition, order of merging, pickling, bytes and Dask chunking."""
 
 import fractions
 import functools
@@ -239,3 +240,12 @@ def test_dask_chunked_fit_has_the_bits_of_the_in_memory_fit():
         parts = [dask.delayed(Statistics.of)(block) for block in x.to_delayed().ravel()]
         total = dask.delayed(functools.reduce)(Statistics.__add__, parts)
         assert fields(total.compute(scheduler="threads").fit()) == whole
+
+
+def test_the_examples_of_the_docstrings_run():
+    import doctest
+
+    from qor import _fit
+
+    failures, tried = doctest.testmod(_fit)
+    assert failures == 0 and tried >= 4
