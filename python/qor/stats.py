@@ -110,8 +110,9 @@ class logarithmic_gen(_rv_discrete):
 
         - q <= tolerance * P(lb <= X + loc <= K + loc), q = P(K < X <= ub)
           being the probability left out (from the library's sf, accurate
-          however small): E[1], and any bounded f, is then right to the
-          tolerance;
+          however small): E[1] is then right to the tolerance, and the
+          part of any f bounded by B beyond K left out is at most
+          tolerance * B times the probability summed;
         - s r / (1 - r) <= tolerance * A, A being the sum of |f(k)| P(k) so
           far, s that of the last chunk and r = s / (that of the chunk
           before, of the same length) < 1: the sum of the terms beyond K,
@@ -125,13 +126,15 @@ class logarithmic_gen(_rv_discrete):
         sum against a wider range (lb, ub).
 
         The cut comes near k = log(1 / tolerance) / (1 - p), about
-        23 / (1 - p) at the default tolerance, a term costing 20 to 50 ns
-        here: p = 0.3 and 0.9 take 2048 terms, 0.999 about 3e4 (1 ms),
-        1 - 1e-6 about 2.5e7 (0.7 s).  Where the rule is not met within
-        maxcount terms (2**26 by default, about 1.5 s: p above about
-        1 - 4e-7 for the mean), the sum so far is returned with an
-        IncompleteSumWarning that says where it stopped and how much
-        probability, q, it left out: never a silent partial sum.
+        23 / (1 - p) for the mean at the default tolerance, a term costing
+        20 to 25 ns (50 at small p): p from 0.3 to 0.99 takes 2048 or 3072
+        terms (0.1 ms), 0.999 about 2.4e4 (0.6 ms), 1 - 1e-5 2.4e6 (0.06 s),
+        1 - 1e-6 2.3e7 (0.5 s) for the mean, a fifth fewer for E[1].  Where
+        the rule is not met within maxcount terms (2**26 by default, about
+        1.5 s: p above about 1 - 3.5e-7 for the mean), the sum so far is
+        returned with an IncompleteSumWarning that says where it stopped
+        and how much probability, q, it left out: never a silent partial
+        sum.
 
         >>> from qor.stats import logarithmic
         >>> round(float(logarithmic.expect(lambda x: x, args=(0.999,))), 8)
@@ -143,6 +146,8 @@ class logarithmic_gen(_rv_discrete):
         """
         if len(args) != 1:
             raise TypeError(f"expect takes the one shape parameter p as args=(p,), not {args!r}")
+        if not maxcount >= 1:
+            raise ValueError(f"maxcount must be at least 1, not {maxcount!r}")
         p = args[0]
         if _np.ndim(p) != 0 or _np.ndim(loc) != 0:
             raise ValueError("expect takes a scalar p and loc")

@@ -184,6 +184,8 @@ def test_expect_edges():
         e(args=(np.array([0.3, 0.4]),))
     with pytest.raises(TypeError):
         e(args=())
+    with pytest.raises(ValueError, match="maxcount"):
+        e(args=(0.3,), maxcount=0)
     # A looser tolerance stops sooner, within it
     calls = []
 
