@@ -194,19 +194,22 @@ file(WRITE ${WORK_DIR}/counts_many.txt "1 2147483647\n2 1\n")
 expect_run(fit_counts_many 0 "^n = 2147483648 observations[^\n]*sum of values = 2147483649 [^\n]*\np = 9\\.31322573[0-9]*e-10 ± 9\\.31e-10\n95% likelihood-ratio interval: p in \\[5\\.31402[0-9]*e-11, 4\\.10063[0-9]*e-09\\]"
            "^$" fit --counts ${WORK_DIR}/counts_many.txt)
 # --level and --alpha.
-expect_run(fit_level 0 "\n99% likelihood-ratio interval: p in \\[0\\.2[0-9]*, 0\\.99[0-9]*\\]\n.*99% interval" "^$"
+# Above 0.99 a bound has 1 - bound beside it.
+expect_run(fit_level 0 "\n99% likelihood-ratio interval: p in \\[0\\.2[0-9]*, 0\\.99[0-9]*\\], 1 - p in \\[0\\.0092[0-9]*, 0\\.76[0-9]*\\]\n.*99% interval" "^$"
            fit ${WORK_DIR}/five.txt --level 0.99)
 expect_run(fit_alpha 1 "not consistent with P\\(k\\) at level 1: " "^$" fit ${WORK_DIR}/sample.txt --alpha 1)
 # A species table: the abundance in the second field; zeros skipped on request.
 file(WRITE ${WORK_DIR}/species.txt "Poa_annua 12 x\nFestuca_rubra 1\n\nCarex_flacca 0\nBromus_erectus 3\n")
 expect_run(fit_column 0 "^n = 3 observations \\(species\\), sum of values = 16 \\(individuals\\), mean 5\\.333333333333333\nskipped 1 zero \\(--skip-zeros\\)\n"
            "^$" fit ${WORK_DIR}/species.txt --column 2 --skip-zeros)
-# A header or a comment on the first line: the message says how to drop it.
+# A header or a comment on the first line: the message names --header.
 file(WRITE ${WORK_DIR}/header.txt "species abundance\nPoa_annua 12\nBellis 1\n")
-expect_rejected(fit_header "line 1: 'abundance' is not a whole number.*drop a header or comment line, e\\.g\\. with tail -n \\+2"
+expect_rejected(fit_header "line 1: 'abundance' is not a whole number \\(--column 2\\); to skip a first line of names \\(or a comment\\), use --header"
                 fit ${WORK_DIR}/header.txt --column 2)
 file(WRITE ${WORK_DIR}/comment.txt "# site A\n1\n2\n")
-expect_rejected(fit_comment "line 1: '#' is not a positive whole number.*tail -n \\+2" fit ${WORK_DIR}/comment.txt)
+expect_rejected(fit_comment "line 1: '#' is not a positive whole number; to skip a first line of names \\(or a comment\\), use --header" fit ${WORK_DIR}/comment.txt)
+expect_run(fit_header_skipped 0 "^n = 2 observations \\(species\\), sum of values = 13 " "^$" fit ${WORK_DIR}/header.txt --column 2 --header)
+expect_run(fit_comment_skipped 0 "^n = 2 observations \\(species\\), sum of values = 3 " "^$" fit ${WORK_DIR}/comment.txt --header)
 expect_rejected(fit_column_zero "line 4: '0' is not a value of the distribution.*--skip-zeros" fit ${WORK_DIR}/species.txt --column 2)
 file(WRITE ${WORK_DIR}/column_short.txt "Poa_annua 12\nFestuca_rubra\n")
 expect_rejected(fit_column_missing "line 2: no field 2 \\(--column 2\\): the line has 1 field" fit ${WORK_DIR}/column_short.txt --column 2)
@@ -279,3 +282,54 @@ foreach(args "cdf;0.5" "quantile;0.5;0.5" "stats;0.5" "fit;${WORK_DIR}/sample.tx
     message(SEND_ERROR "${args} > /dev/full: status ${rc}, stderr '${err}'")
   endif()
 endforeach()
+
+# Interval bounds read back to their doubles: the upper bound of p for one
+# 17 is 1 - 2^-53, which %.10g printed as 1; 1 - p beside the bounds.
+expect_fit_of_bytes(fit_bound_below_one 0 "\n95% likelihood-ratio interval: p in \\[0\\.83751909544553, 0\\.9999999999999999\\], 1 - p in \\[8\\.325051633482628e-17, 0\\.16248090455447\\]\nFisher's alpha = 0\\.23217876061490272 ± 0\\.127, 95% interval \\[0\\.027009013224894927, 0\\.5502987368214076\\]\n"
+                    "^$" "17\\n")
+
+# Tables as spreadsheets write them: the separator found on the first line
+# (or given), RFC 4180 quotes, CRLF, padded lines, --header.
+function(expect_table_fit name text expected)
+  file(WRITE ${WORK_DIR}/table_${name}.txt "${text}")
+  expect_run(fit_table_${name} 0 "^n = ${expected}" "^$" fit ${WORK_DIR}/table_${name}.txt ${ARGN})
+endfunction()
+expect_table_fit(csv_column "species,abundance\n\"Poa annua, L.\",12\nBellis,1\n\"Carex \"\"x\"\"\",3\r\n"
+                 "3 observations[^\n]*= 16 " --header --column 2)
+expect_table_fit(semicolon_crlf "species;abundance\r\nPoa;12\r\nBellis;1\r\n" "2 observations[^\n]*= 13 "
+                 --header --column 2)
+expect_table_fit(tab_names_with_spaces "species\tabundance\nPoa annua\t12\nBellis perennis\t1\n"
+                 "2 observations[^\n]*= 13 " --header --column 2)
+expect_table_fit(csv_values "1,2,3\n4,5\n" "5 observations[^\n]*= 15 ")
+expect_table_fit(csv_counts "value,count\n1,50\n2,20\n" "70 observations[^\n]*= 90 " --header --counts)
+expect_table_fit(given_semicolon "1;2\n3;4\n" "2 observations[^\n]*= 6 " --separator=semicolon --column 2)
+expect_table_fit(given_comma_over_tab "a\tb,7\n" "1 observation[^\n]*= 7 " --separator , --column 2)
+expect_table_fit(padded_lines "a,b\n1,2\n,,\n3,4\n,\n" "2 observations[^\n]*= 6 " --header --column 2)
+expect_table_fit(quoted_numbers "\"3\",\"4\"\n" "2 observations[^\n]*= 7 ")
+expect_table_fit(whitespace_quoted_name "\"Poa annua\" 12\nBellis 1\n" "2 observations[^\n]*= 13 " --column 2)
+function(expect_table_refused name text message)
+  file(WRITE ${WORK_DIR}/bad_table_${name}.txt "${text}")
+  expect_rejected(fit_table_${name} "${message}" fit ${WORK_DIR}/bad_table_${name}.txt ${ARGN})
+endfunction()
+expect_table_refused(comma_in_whitespace "12\n40,42\n"
+  "line 2: '40,42' is not a positive whole number; the fields are separated by white space, as line 1 has no tab, ';' or ',': if ',' separates them, use --separator ,")
+expect_table_refused(comma_given_whitespace "40,42\n"
+  "line 1: '40,42' is not a positive whole number; the fields are separated by white space \\(--separator\\): if ',' separates them"
+  --separator whitespace)
+expect_table_refused(decimal_comma "1;2,5\n"
+  "line 1: '2,5' is not a positive whole number; the fields are separated by ';', as found on line 1: if ',' separates them, use --separator ,")
+expect_table_refused(space_in_tab "1\t2 3\n"
+  "line 1: '2 3' is not a positive whole number; the fields are separated by tab, as found on line 1: if white space separates them, use --separator whitespace")
+expect_table_refused(empty_field "1,,3\n" "line 1: field 2 is empty, where a positive whole number belongs")
+expect_table_refused(empty_count "1,\n" "line 1: field 2 is empty, where a count \\(a whole number\\) belongs" --counts)
+expect_table_refused(open_quote "1,2\n\"3\n" "line 2: a quoted field opens here and never closes")
+expect_table_refused(csv_header "species,abundance\nPoa,3\n"
+  "line 1: 'abundance' is not a whole number \\(--column 2\\); to skip a first line of names \\(or a comment\\), use --header"
+  --column 2)
+expect_table_refused(quoted_header "\"a\",\"b\"\n1,2\n" "line 1: 'a' is not a positive whole number; to skip a first line")
+expect_table_refused(header_only "species,abundance\n" "no observations: the input is empty" --header)
+# Past a header, a word is no header: no hint.
+file(WRITE ${WORK_DIR}/word_after_header.txt "n\nx\n")
+expect_run(fit_table_word_after_header 2 "^$" "^qor-logarithmic: line 2: 'x' is not a positive whole number\n$"
+           fit ${WORK_DIR}/word_after_header.txt --header)
+expect_table_refused(bad_separator "1\n" "invalid SEP '\\|': expected ',', ';', tab, whitespace or auto" --separator |)
