@@ -25,14 +25,15 @@ struct read_result {
   std::uint64_t detected_on = 0;
 };
 
-read_result read_all(const std::string& input, std::optional<separator> given = std::nullopt) {
+read_result read_all(const std::string& input, std::optional<separator> given = std::nullopt,
+                     bool after_header = false) {
   std::string bytes = input;
   std::FILE* in = fmemopen(bytes.data(), bytes.size(), "rb");
   if (in == nullptr) {
     ADD_FAILURE() << "fmemopen";
     return {};
   }
-  table_reader reader(in, given);
+  table_reader reader(in, given, after_header);
   read_result r;
   table_field f;
   while (reader.next(f)) {
@@ -115,6 +116,17 @@ TEST(TableReader, SplitsQuotesAndDetects) {
     EXPECT_EQ(r.fields, c.fields);
     EXPECT_EQ(r.chosen, c.chosen);
   }
+}
+
+// Past a header, the separator is the data's: a header of one name has
+// none; a header alone gives its own.
+TEST(TableReader, FindsTheSeparatorPastAHeader) {
+  EXPECT_EQ(read_all("abundance\n12,3\n", std::nullopt, true).chosen, separator::comma);
+  EXPECT_EQ(read_all("abundance\n12,3\n").chosen, separator::whitespace);
+  EXPECT_EQ(read_all("\"a\nb\"\n\n1;2\n", std::nullopt, true).detected_on, 4U);
+  EXPECT_EQ(read_all("a,b\n", std::nullopt, true).chosen, separator::comma);
+  EXPECT_EQ(read_all("a,b\n\n  \n", std::nullopt, true).chosen, separator::comma);
+  EXPECT_EQ(read_all("a\tb\n1 2", std::nullopt, true).chosen, separator::whitespace);
 }
 
 TEST(TableReader, NamesTheLineOfDetection) {

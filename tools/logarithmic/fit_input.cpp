@@ -110,7 +110,7 @@ qor::tools::logarithmic_bins fit_bins(const qor::logarithmic_fit& f) {
 fit_input::fit_input(const std::string& path, std::optional<separator> given, bool header)
     : path_(path),
       in_(path.empty() || path == "-" ? stdin : std::fopen(path.c_str(), "rb")),
-      reader_(in_ != nullptr ? in_ : stdin, given),
+      reader_(in_ != nullptr ? in_ : stdin, given, header),
       header_(header) {
   if (in_ == nullptr) {
     closed_ = true;
@@ -225,8 +225,9 @@ void fit_input::bad(const table_field& field, const std::string& expected) const
     } else {
       why = ", as found on line " + std::to_string(reader_.detected_on());
     }
-    fail(message + "; the fields are separated by " + separator_name(s) + why + ": if " + other.name +
-         " separates them, use --separator " + other.option);
+    message += "; the fields are separated by " + separator_name(s) + why;
+    message += std::string(": if ") + other.name + " separates them, use --separator " + other.option;
+    fail(message);
   }
   // A word (or a comment) on the first line: most often a header.
   const auto first = field.text.empty() ? 0 : static_cast<unsigned char>(field.text[0]);

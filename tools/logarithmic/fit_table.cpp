@@ -222,6 +222,9 @@ int by_column(const table_options& options) {
   }
   end_line();
   input.finish();
+  if (first_line != 0 && columns.empty()) {
+    fail(at(first_line) + "no column of abundances: the line's one field is a name");
+  }
   // The header names the columns of values; with names it may leave out
   // the first column's title, as R's write.table does.
   if (options.header && !columns.empty()) {

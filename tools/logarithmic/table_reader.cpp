@@ -48,7 +48,8 @@ bool parse_separator(const std::string& text, std::optional<separator>& out) {
   return true;
 }
 
-table_reader::table_reader(std::FILE* in, std::optional<separator> given) : in_(in) {
+table_reader::table_reader(std::FILE* in, std::optional<separator> given, bool after_header)
+    : in_(in), after_header_(after_header) {
   if (given) {
     separator_ = *given;
   } else {
@@ -113,18 +114,23 @@ void table_reader::take(table_field& field, int c) {
   }
 }
 
-// Reads ahead to the end of the first line that is not blank and chooses
-// the separator from the characters found there outside quotes.
+// Reads ahead to the end of the first line that is not blank (with a
+// header, of the next one) and chooses the separator from the characters
+// found there outside quotes.
 void table_reader::detect() {
   pending_detection_ = false;
   detected_ = true;
   std::string ahead;
-  std::uint64_t line = 1;
+  struct found {
+    bool tab = false;
+    bool semicolon = false;
+    bool comma = false;
+    std::uint64_t line = 1;
+  };
+  found current;
+  std::optional<found> header;  // the header line's, should no line follow it
   bool in_quotes = false;
   bool blank = true;
-  bool tab = false;
-  bool semicolon = false;
-  bool comma = false;
   int previous = EOF;
   while (ahead.size() < detection_bytes) {
     const int c = get();
@@ -138,26 +144,30 @@ void table_reader::detect() {
       in_quotes = !in_quotes;
       blank = false;
     } else if (in_quotes) {
-      continue;
+      current.line += is_line_end(c) && !crlf ? 1U : 0U;
     } else if (is_line_end(c)) {
-      if (!blank) {
+      if (!blank && (!after_header_ || header)) {
         break;
       }
-      line += crlf ? 0 : 1;
-      tab = semicolon = comma = false;
+      if (!blank) {
+        header = current;
+      }
+      current = found{false, false, false, current.line + (crlf ? 0 : 1)};
+      blank = true;
     } else if (c == '\t') {
-      tab = true;
+      current.tab = true;
     } else if (!is_blank(c)) {
       blank = false;
-      semicolon = semicolon || c == ';';
-      comma = comma || c == ',';
+      current.semicolon = current.semicolon || c == ';';
+      current.comma = current.comma || c == ',';
     }
   }
-  separator_ = tab         ? separator::tab
-               : semicolon ? separator::semicolon
-               : comma     ? separator::comma
-                           : separator::whitespace;
-  detected_line_ = line;
+  const found& f = blank && header ? *header : current;
+  separator_ = f.tab         ? separator::tab
+               : f.semicolon ? separator::semicolon
+               : f.comma     ? separator::comma
+                             : separator::whitespace;
+  detected_line_ = f.line;
   replay_ = std::move(ahead);
   replay_next_ = 0;
 }
@@ -215,9 +225,9 @@ bool table_reader::read_whitespace_field(table_field& field, bool& ends_record) 
 }
 
 bool table_reader::read_delimited_field(table_field& field, bool& ends_record) {
-  const int separator_char = separator_ == separator::comma       ? ','
-                             : separator_ == separator::semicolon ? ';'
-                                                                  : '\t';
+  const int separator_char = static_cast<unsigned char>(separator_ == separator::comma       ? ','
+                                                        : separator_ == separator::semicolon ? ';'
+                                                                                             : '\t');
   const auto trimmed = [&](int ch) { return ch == ' ' || (ch == '\t' && separator_char != '\t'); };
   int c = peek();
   if (c == EOF && number_ == 0) {

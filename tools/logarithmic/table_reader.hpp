@@ -2,7 +2,8 @@
 // stream in constant memory: separated by white space, or by commas,
 // semicolons or tabs.
 //
-// The separator is given, or found on the first line that is not blank: a
+// The separator is given, or found on the first line of data, the first
+// that is not blank (or the one after it, past a header): a
 // tab there makes a tab-separated file, else a semicolon a
 // semicolon-separated one (where commas are often decimal marks), else a
 // comma a comma-separated one, else white space.  (The first line is looked
@@ -56,7 +57,10 @@ class table_reader {
  public:
   static constexpr std::size_t kept_bytes = 4096;
 
-  table_reader(std::FILE* in, std::optional<separator> given);
+  // With `after_header` the separator is found on the line after the first
+  // that is not blank (the first line's being a header), or on the header
+  // where no line follows it.
+  table_reader(std::FILE* in, std::optional<separator> given, bool after_header = false);
 
   // The next field, or false at the end of input.  A field with number 1
   // starts a record.
@@ -89,6 +93,7 @@ class table_reader {
   std::size_t replay_next_ = 0;
 
   separator separator_ = separator::whitespace;
+  bool after_header_ = false;
   bool pending_detection_ = false;
   bool detected_ = false;
   std::uint64_t detected_line_ = 0;
