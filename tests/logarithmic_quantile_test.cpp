@@ -8,6 +8,7 @@
 // decide at every k beside the root.
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -251,6 +252,43 @@ std::vector<double> beside_log(double level) {
   return levels;
 }
 
+// Besides route_p, p on both sides of where logarithms of the tails change
+// their way: L = 6 (p = 1 - e^-6), below which logsf beyond y = 1/64 may
+// take log1p of the cdf's head, and 1 - p = 2^-10, below which y < 1/64
+// holds from k = 16 on.
+std::vector<double> log_route_p() {
+  std::vector<double> ps(std::begin(route_p), std::end(route_p));
+  const double l_six = -std::expm1(-6.0);
+  for (const double p : {l_six, 1.0 - 0x1p-10}) {
+    ps.insert(ps.end(), {std::nextafter(p, 0.0), p, std::nextafter(p, 1.0)});
+  }
+  return ps;
+}
+
+// Besides route_k, k on both sides of the switches of logsf and logcdf:
+// y = eps (k + 1) = 1/64, 1/4 and 2^16 (E1's routes), and where the sf
+// crosses 1/2 (logcdf from log1p of the sf or from the log of the cdf)
+// and e^-1/2 (logsf from log1p of the cdf).
+std::vector<std::uint64_t> log_route_k(double p, std::uint64_t largest) {
+  std::vector<std::uint64_t> ks = route_k(p, largest);
+  const double eps = -std::log1p(p - 1.0);
+  std::vector<double> at;
+  for (const double y : {0x1p-6, 0.25, 0x1p16}) {
+    at.push_back(std::floor(y / eps) - 1.0);
+  }
+  for (const double s : {0.5, std::exp(-0.5)}) {
+    at.push_back(static_cast<double>(qor_ran_logarithmic_quantile_sf(s, p)));
+  }
+  for (const double k : at) {
+    for (double d = -1.0; d <= 1.0; d += 1.0) {
+      if (k + d >= 1.0 && k + d <= static_cast<double>(largest) && k + d < 1e18) {
+        ks.push_back(static_cast<std::uint64_t>(k + d));
+      }
+    }
+  }
+  return ks;
+}
+
 // For one result type: logcdf, logsf and both quantiles of a log level.
 // `exact` says that the tails are monotone at k, so that the bisection's
 // answer is the smallest (64-bit k where P(k) falls below the cdf's error
@@ -258,7 +296,7 @@ std::vector<double> beside_log(double level) {
 template <class Logcdf, class Logsf, class QuantileLogcdf, class QuantileLogsf, class Exact>
 void check_log_steps(double p, std::uint64_t largest, Logcdf logcdf, Logsf logsf,
                      QuantileLogcdf quantile_logcdf, QuantileLogsf quantile_logsf, Exact exact) {
-  for (const std::uint64_t k : route_k(p, largest)) {
+  for (const std::uint64_t k : log_route_k(p, largest)) {
     for (const double l : beside_log(logcdf(k))) {
       const std::uint64_t q = quantile_logcdf(l);
       EXPECT_TRUE(q == 1 || logcdf(q - 1) < l)
@@ -285,7 +323,7 @@ void check_log_steps(double p, std::uint64_t largest, Logcdf logcdf, Logsf logsf
 }
 
 TEST(LogarithmicQuantileOfALogLevel, InvertsTheCFunctionsLogTailsAtEveryStep) {
-  for (const double p : route_p) {
+  for (const double p : log_route_p()) {
     check_log_steps(
         p, top, [p](std::uint64_t k) { return qor_ran_logarithmic_logcdf(static_cast<unsigned>(k), p); },
         [p](std::uint64_t k) { return qor_ran_logarithmic_logsf(static_cast<unsigned>(k), p); },
@@ -298,7 +336,7 @@ TEST(LogarithmicQuantileOfALogLevel, InvertsTheCFunctionsLogTailsAtEveryStep) {
 // The evaluator's, through the tails of one p computed once, and the
 // free functions of unsigned k: the same bits as the C functions.
 TEST(LogarithmicQuantileOfALogLevel, InvertsTheEvaluatorsLogTailsAtEveryStep) {
-  for (const double p : route_p) {
+  for (const double p : log_route_p()) {
     const qor::logarithmic_evaluator<> at(p);
     const qor::logarithmic_distribution<> d(p);
     check_log_steps(
