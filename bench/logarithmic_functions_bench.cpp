@@ -106,16 +106,16 @@ double upper_level(unsigned k, double p) {
 
 // The same for the quantiles of a log level: inside the step, the midpoint
 // of the logarithms of the tails at k - 1 and k (logsf far below the
-// doubles included); where logcdf has rounded to 0 at k, -2^-1074, whose
-// answer is the first k where it rounds so.
+// doubles included; below logcdf(1) at k = 1); a log level of the cdf is
+// -1e-300 at most, as the level of the sf is 1e-300 at least.
 double log_level(unsigned k, double p) {
   const double above = qor_ran_logarithmic_logcdf(k, p);
-  const double below = qor_ran_logarithmic_logcdf(k - 1, p);
-  return above < 0.0 ? (k > 1 ? 0.5 * (above + below) : 0.5 * above) : -0x1p-1074;
+  const double l = k > 1 ? 0.5 * (above + qor_ran_logarithmic_logcdf(k - 1, p)) : 2.0 * above;
+  return l < -1e-300 ? l : -1e-300;
 }
 double log_level_on_step(unsigned k, double p) {
   const double l = qor_ran_logarithmic_logcdf(k, p);
-  return l < 0.0 ? l : -0x1p-1074;
+  return l < -1e-300 ? l : -1e-300;
 }
 double upper_log_level(unsigned k, double p) {
   return 0.5 * (qor_ran_logarithmic_logsf(k, p) + qor_ran_logarithmic_logsf(k - 1, p));

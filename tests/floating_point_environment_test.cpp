@@ -153,6 +153,19 @@ TEST(FloatingPointEnvironment, EachCallRaisesTheFlagsOfItsArithmetic) {
        FE_INVALID},
       {"logcdf, p NaN: quiet comparisons raise nothing",
        [] { sink_double = qor_ran_logarithmic_logcdf(5, nan); }, 0, FE_INVALID},
+      {"quantile_logcdf, log_u = +infinity: a quiet comparison rejects it",
+       [] {
+         sink_unsigned = qor_ran_logarithmic_quantile_logcdf(std::numeric_limits<double>::infinity(), 0.5);
+       },
+       0, FE_INVALID | FE_OVERFLOW},
+      {"quantile_logsf, log_s = -infinity: the largest value, no arithmetic",
+       [] {
+         sink_unsigned = qor_ran_logarithmic_quantile_logsf(-std::numeric_limits<double>::infinity(), 0.5);
+       },
+       0, FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW},
+      {"quantile_logsf, log_s = -2000: far below the doubles, nothing overflows",
+       [] { sink_unsigned = qor_ran_logarithmic_quantile_logsf(-2000.0, 0.5); }, FE_INEXACT,
+       FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW},
       {"sampler, p = 1.5: log(1 - p) is invalid, even when one draw settles it",
        [] {
          qor::testing::scripted_rng rng({2.0});
