@@ -328,6 +328,26 @@ inline bool valid_log_quantile(double log_level, double p) noexcept {
   return valid_p(p) && std::islessequal(log_level, 0.0);
 }
 
+// For the evaluator's answers below 16 (p >= 1/2): whether the logarithm of
+// a tail, as logsf or logcdf rounds it, reaches a log level is told, for
+// most k, from the looked-up upper tail at k against the level's own
+// upper tail (e^log_s, or 1 - u): 1 where the tail is above the level by
+// more than 2^-40 of it, -1 where below, 0 where the logarithm must
+// decide.  Both logarithms come from the tails below 16, or from the head
+// of which they are the complement, within 2^-50 of the upper tail, which
+// is above 10^-6 there; the level's tail is within 2^-52 of itself.
+inline int side_of_level(real tail, double level) noexcept {
+  const auto x = static_cast<real>(level);
+  if (tail > x * (1.0L + 0x1p-40L)) {
+    return 1;
+  }
+  return tail < x * (1.0L - 0x1p-40L) ? -1 : 0;
+}
+template <class C>
+real upper_tail_below_sixteen(int k, const C& c) noexcept {
+  return k < 2 ? c.beyond_one() : sf_below_sixteen(k, c);
+}
+
 // The smallest k >= 1 with logsf(k) <= log_s.  log T at the root is log_s
 // + log L; logsf is within 4 ulps of itself (2^-50 of |log_s| near the
 // root, an absolute error in log T), and tail_error of |log_s| leaves a
@@ -348,9 +368,17 @@ real quantile_logsf_at(double log_s, const C& c, real kmax) noexcept {
   const double tolerance = tail_error * std::fabs(log_s);
   const auto holds = [log_s, &c](real k) { return static_cast<double>(logsf_at(k, c)) <= log_s; };
   const auto offset = [log_s, &c](real k) { return logsf_at(k, c) - static_cast<real>(log_s); };
-  // logsf_at below 16 for p >= 1/2 takes the looked-up tails.
-  const auto holds_at = [log_s, &c](int k) {
-    return static_cast<double>(logsf_at(static_cast<real>(k), c)) <= log_s;
+  // Below 16 for p >= 1/2, the looked-up tails against e^log_s, and logsf
+  // where they are close.
+  double level = 0.0;
+  if constexpr (C::tails_below_sixteen_at_hand) {
+    if (p >= 0.5) {
+      level = std::exp(log_s);
+    }
+  }
+  const auto holds_at = [log_s, level, &c](int k) {
+    const int side = side_of_level(upper_tail_below_sixteen(k, c), level);
+    return side != 0 ? side < 0 : static_cast<double>(logsf_at(static_cast<real>(k), c)) <= log_s;
   };
   if (const int below_sixteen = smallest_below_sixteen(holds_at, c, kmax)) {
     return static_cast<real>(below_sixteen);
@@ -390,8 +418,9 @@ real quantile_logcdf_at(double log_u, const C& c, real kmax) noexcept {
   const double tolerance = log_tolerance(upper < 0x1p-960 ? tail_error + 0x1p-1068 / upper : tail_error);
   const auto holds = [log_u, &c](real k) { return static_cast<double>(logcdf_at(k, c)) >= log_u; };
   const auto offset = [upper, &c](real k) { return log_ratio(sf_at(k, c), static_cast<real>(upper)); };
-  const auto holds_at = [log_u, &c](int k) {
-    return static_cast<double>(logcdf_at(static_cast<real>(k), c)) >= log_u;
+  const auto holds_at = [log_u, upper, &c](int k) {
+    const int side = side_of_level(upper_tail_below_sixteen(k, c), upper);
+    return side != 0 ? side < 0 : static_cast<double>(logcdf_at(static_cast<real>(k), c)) >= log_u;
   };
   if (const int below_sixteen = smallest_below_sixteen(holds_at, c, kmax)) {
     return static_cast<real>(below_sixteen);
