@@ -335,7 +335,8 @@ inline bool valid_log_quantile(double log_level, double p) noexcept {
 // more than 2^-40 of it, -1 where below, 0 where the logarithm must
 // decide.  Both logarithms come from the tails below 16, or from the head
 // of which they are the complement, within 2^-50 of the upper tail, which
-// is above 10^-6 there; the level's tail is within 2^-52 of itself.
+// is above 10^-6 there; the level's tail is within 2^-52 of itself where
+// it is near one of them (a subnormal e^log_s is far below all).
 inline int side_of_level(real tail, double level) noexcept {
   const auto x = static_cast<real>(level);
   if (tail > x * (1.0L + 0x1p-40L)) {
@@ -351,7 +352,8 @@ real upper_tail_below_sixteen(int k, const C& c) noexcept {
 // The smallest k >= 1 with logsf(k) <= log_s.  log T at the root is log_s
 // + log L; logsf is within 4 ulps of itself (2^-50 of |log_s| near the
 // root, an absolute error in log T), and tail_error of |log_s| leaves a
-// factor of 16 for it and the rounding of logsf to double.
+// factor of 16 for it and the rounding of logsf to double (Newton's own
+// allowance for its rounding, 2^-44 of |log T|, mostly covers both).
 template <class C>
 real quantile_logsf_at(double log_s, const C& c, real kmax) noexcept {
   const double p = c.p;
@@ -397,7 +399,7 @@ inline real quantile_logsf(double log_s, double p, real kmax) noexcept {
 // log_u lies.  Where P(X > k) < 1/2, logcdf is log1p(-P(X > k)), within
 // 4 ulps, which is 1.45 times that share of the sf at most; elsewhere it
 // is log P(X <= k), P(X <= k) <= 1/2, within 4 ulps, 2^-50 |log u| of u
-// and at most u |log u| / t <= 0.74 times that of t.  Both are within
+// and at most u |log u| / t <= log 2 times that of t.  Both are within
 // tail_error of the upper tail, as for quantile_sf; and where t is below
 // 2^-960 logcdf is -P(X > k) rounded near the subnormals, as the sf is,
 // and 2^-1068 / t covers it.
