@@ -6,7 +6,8 @@
 // 10^3, 10^6, 4 10^9 and p from 10^-10 to 1 - 10^-12.  Functions of p
 // alone are compared with the probability function at k = 1000.  Quantiles
 // are asked for a level inside the step at k (a tiny upper tail is 1e-300
-// at least), so that they land at k.  pdf_accurate, the probability
+// at least; a log level has no such floor), so that they land at k, and
+// on it.  pdf_accurate, the probability
 // function within 2 ulps, is held to twice the prescribed one's time.
 #include <benchmark/benchmark.h>
 
@@ -103,6 +104,29 @@ double upper_level(unsigned k, double p) {
   return s > 1e-300 ? s : 1e-300;
 }
 
+// The same for the quantiles of a log level: inside the step, the midpoint
+// of the logarithms of the tails at k - 1 and k (logsf far below the
+// doubles included; below logcdf(1) at k = 1); a log level of the cdf is
+// -1e-300 at most, as the level of the sf is 1e-300 at least.
+double log_level(unsigned k, double p) {
+  const double above = qor_ran_logarithmic_logcdf(k, p);
+  const double l = k > 1 ? 0.5 * (above + qor_ran_logarithmic_logcdf(k - 1, p)) : 2.0 * above;
+  return l < -1e-300 ? l : -1e-300;
+}
+double log_level_on_step(unsigned k, double p) {
+  const double l = qor_ran_logarithmic_logcdf(k, p);
+  return l < -1e-300 ? l : -1e-300;
+}
+double upper_log_level(unsigned k, double p) {
+  return 0.5 * (qor_ran_logarithmic_logsf(k, p) + qor_ran_logarithmic_logsf(k - 1, p));
+}
+double upper_log_level_on_step(unsigned k, double p) { return qor_ran_logarithmic_logsf(k, p); }
+
+// The quantiles' rows, each held to 30 times the probability function.
+const char* const quantile_names[] = {
+    "quantile",        "quantile_sf",    "quantile_step",        "quantile_sf_step",
+    "quantile_logcdf", "quantile_logsf", "quantile_logcdf_step", "quantile_logsf_step"};
+
 // The ratio of `name` at a point, or its worst over k at p.
 double ratio(const std::map<std::string, double>& ns, const std::string& name, unsigned k, double p) {
   return qor::bench::fastest(ns, name + point(k, p)) / qor::bench::fastest(ns, "pdf" + point(k, p));
@@ -128,7 +152,7 @@ void print_matrix(const std::map<std::string, double>& ns) {
   for (const auto& f : k_functions) {
     names.emplace_back(f.name);
   }
-  for (const char* name : {"quantile", "quantile_sf", "quantile_step", "quantile_sf_step"}) {
+  for (const char* name : quantile_names) {
     names.emplace_back(name);
   }
   for (const std::string& name : names) {
@@ -179,7 +203,7 @@ void print_ratios(const std::map<std::string, double>& ns) {
       std::printf("%-16s %8.1f  (no target)        at %s\n", f.name, worst, where.c_str());
     }
   }
-  for (const char* name : {"quantile", "quantile_sf", "quantile_step", "quantile_sf_step"}) {
+  for (const char* name : quantile_names) {
     double worst = 0;
     std::string where;
     for (const double p : ps) {
@@ -232,9 +256,19 @@ void over_many(benchmark::State& state, std::vector<double> arguments, F f) {
   }
 }
 
-const char* const fixed_names[] = {
-    "cdf",      "sf",          "logsf",         "logcdf",          "pdf_accurate",
-    "quantile", "quantile_sf", "quantile_step", "quantile_sf_step"};
+const char* const fixed_names[] = {"cdf",
+                                   "sf",
+                                   "logsf",
+                                   "logcdf",
+                                   "pdf_accurate",
+                                   "quantile",
+                                   "quantile_sf",
+                                   "quantile_step",
+                                   "quantile_sf_step",
+                                   "quantile_logcdf",
+                                   "quantile_logsf",
+                                   "quantile_logcdf_step",
+                                   "quantile_logsf_step"};
 std::string fixed(const std::string& name, double p) {
   char text[64];
   std::snprintf(text, sizeof text, "/p:%.12g", p);
@@ -249,6 +283,10 @@ void register_fixed_p() {
     std::vector<double> inside_sf;
     std::vector<double> on;
     std::vector<double> on_sf;
+    std::vector<double> inside_log;
+    std::vector<double> inside_log_sf;
+    std::vector<double> on_log;
+    std::vector<double> on_log_sf;
     for (const unsigned k : ks_many) {
       k_args.push_back(k);
       inside.push_back(quantile_level(k, p));
@@ -257,6 +295,10 @@ void register_fixed_p() {
       on.push_back(c < 1.0 ? c : 1.0 - 0x1p-53);
       const double t = qor_ran_logarithmic_sf(k, p);
       on_sf.push_back(t > 1e-300 ? t : 1e-300);
+      inside_log.push_back(log_level(k, p));
+      inside_log_sf.push_back(upper_log_level(k, p));
+      on_log.push_back(log_level_on_step(k, p));
+      on_log_sf.push_back(upper_log_level_on_step(k, p));
     }
     const auto at = std::make_shared<const qor::logarithmic_evaluator<>>(p);
     const auto k_of = [](double x) { return static_cast<unsigned>(x); };
@@ -272,6 +314,14 @@ void register_fixed_p() {
         {"quantile_sf", {inside_sf, [at](double v) { return static_cast<double>(at->quantile_sf(v)); }}},
         {"quantile_step", {on, [at](double u) { return static_cast<double>(at->quantile(u)); }}},
         {"quantile_sf_step", {on_sf, [at](double v) { return static_cast<double>(at->quantile_sf(v)); }}},
+        {"quantile_logcdf",
+         {inside_log, [at](double l) { return static_cast<double>(at->quantile_logcdf(l)); }}},
+        {"quantile_logsf",
+         {inside_log_sf, [at](double l) { return static_cast<double>(at->quantile_logsf(l)); }}},
+        {"quantile_logcdf_step",
+         {on_log, [at](double l) { return static_cast<double>(at->quantile_logcdf(l)); }}},
+        {"quantile_logsf_step",
+         {on_log_sf, [at](double l) { return static_cast<double>(at->quantile_logsf(l)); }}},
     };
     for (const auto& [name, f] : functions) {
       benchmark::RegisterBenchmark(fixed(name, p).c_str(), over_many<std::function<double(double)>>, f.first,
@@ -322,6 +372,14 @@ int main(int argc, char** argv) {
                                    quantile_level_on_step(k, p), p);
       benchmark::RegisterBenchmark(("quantile_sf_step" + at).c_str(), of_level,
                                    qor_ran_logarithmic_quantile_sf, upper_level_on_step(k, p), p);
+      benchmark::RegisterBenchmark(("quantile_logcdf" + at).c_str(), of_level,
+                                   qor_ran_logarithmic_quantile_logcdf, log_level(k, p), p);
+      benchmark::RegisterBenchmark(("quantile_logsf" + at).c_str(), of_level,
+                                   qor_ran_logarithmic_quantile_logsf, upper_log_level(k, p), p);
+      benchmark::RegisterBenchmark(("quantile_logcdf_step" + at).c_str(), of_level,
+                                   qor_ran_logarithmic_quantile_logcdf, log_level_on_step(k, p), p);
+      benchmark::RegisterBenchmark(("quantile_logsf_step" + at).c_str(), of_level,
+                                   qor_ran_logarithmic_quantile_logsf, upper_log_level_on_step(k, p), p);
     }
     for (const auto& f : p_functions) {
       // The fit is timed at the mean of p, the others at p.
