@@ -54,7 +54,7 @@ expect_run(check_count_in_scientific_notation 0 "100000 draws, seed 5\n" "^$" ch
 expect_run(sample_count_in_scientific_notation 0 "" "^$" sample 0.9 --count 2.5e1 --seed 5)
 expect_lines(sample_count_in_scientific_notation 25)
 
-expect_run(check_too_few 0 "1 draw, seed 1\n.*>=1 .*no chi-square test: too few draws" "^$" check 0.5 --count 1 --seed 1)
+expect_run(check_too_few 0 "1 draw, seed 1\n.*>=1 .*no chi-square test: too few draws for two bins that each expect at least 5 \\(18 needed\\)" "^$" check 0.5 --count 1 --seed 1)
 # All the mass at k = 1: no number of draws allows a test.
 expect_run(check_no_second_bin 0 "no chi-square test: P\\(X > 1\\) = [0-9.e-]+, so nearly every draw is 1" "^$"
            check 1e-300 --count 1000 --seed 1)
@@ -181,8 +181,17 @@ expect_run(fit_all_ones 0 "^n = 4 observations [^\n]*mean 1\np = 0 ± 0\n95% lik
 # A Wald interval of five values reached 0 and stopped at 0.80; the
 # likelihood's is [0.339, 0.965].  Few values: "too few observations".
 file(WRITE ${WORK_DIR}/five.txt "1 1 2 1 5\n")
-expect_run(fit_five 0 "^n = 5 observations[^\n]*\np = 0\\.7153318629591615 ± 0\\.184\n95% likelihood-ratio interval: p in \\[0\\.33863[0-9]*, 0\\.96523[0-9]*\\]\nFisher's alpha = 3\\.97952[0-9]* ± 2\\.05, 95% interval \\[1\\.4885[0-9]*, 12\\.0932[0-9]*\\].*too few observations for two bins"
+expect_run(fit_five 0 "^n = 5 observations[^\n]*\np = 0\\.7153318629591615 ± 0\\.184\n95% likelihood-ratio interval: p in \\[0\\.33863[0-9]*, 0\\.96523[0-9]*\\]\nFisher's alpha = 3\\.97952[0-9]* ± 2\\.05, 95% interval \\[1\\.4885[0-9]*, 12\\.0932[0-9]*\\].*too few observations for three bins that each expect at least 5 \\(25 needed at this p\\)"
            "^$" fit ${WORK_DIR}/five.txt)
+# The fit takes a degree of freedom: three bins, each expecting 5.  Ones
+# and threes 22 : 10 are too few (at that p, 35 observations would be
+# enough); 22 : 11 are tested.
+string(REPEAT "1\n" 22 twenty_two_ones)
+string(REPEAT "3\n" 10 ten_threes)
+file(WRITE ${WORK_DIR}/thirty_two.txt "${twenty_two_ones}${ten_threes}")
+file(WRITE ${WORK_DIR}/thirty_three.txt "${twenty_two_ones}${ten_threes}3\n")
+expect_run(fit_too_few_for_three_bins 0 "no chi-square test: too few observations for three bins that each expect at least 5 \\(35 needed at this p\\)\n$" "^$" fit ${WORK_DIR}/thirty_two.txt)
+expect_run(fit_three_bins 0 "chi-square 13\\.2110 on 1 degree of freedom\n" "^$" fit ${WORK_DIR}/thirty_three.txt)
 file(WRITE ${WORK_DIR}/one.txt "7\n")
 expect_run(fit_one_value 0 "^n = 1 observation \\(species\\)[^\n]*\np = 0\\.956381131153644[0-9]* ±" "^$" fit ${WORK_DIR}/one.txt)
 # One huge value: p rounds to 1, 1 - p = e^-t carries the fit.

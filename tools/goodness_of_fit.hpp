@@ -79,6 +79,7 @@ class logarithmic_bins {
   // Bins less one, less one more per parameter fitted to the same data.
   unsigned degrees_of_freedom() const;
   void set_fitted_parameters(unsigned n) noexcept { fitted_parameters_ = n; }
+  unsigned fitted_parameters() const noexcept { return fitted_parameters_; }
   // Probability that a chi-square variate with the bins' degrees of freedom
   // is at least chi_square().
   double p_value() const;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "output.hpp"
 
@@ -52,18 +53,49 @@ std::string bar(double observed, double expected, double scale, std::size_t widt
   return text;
 }
 
-// Why there is no test, when there is none.
+// The fewest observations of the law whose quantile bins number `wanted`
+// (each expecting min_expected), by doubling and then bisection: the count
+// of bins rises with the number of observations.  0 where none below 2^64
+// reach it.
+std::uint64_t observations_for_bins(const qor::tools::logarithmic_bins& fit, std::size_t wanted) {
+  const auto enough = [&](std::uint64_t n) {
+    return qor::tools::logarithmic_bins::by_quantiles(fit.p(), n, fit.min_expected(), wanted).bins().size() >=
+           wanted;
+  };
+  std::uint64_t low = 1;  // too few
+  std::uint64_t high = 2;
+  while (!enough(high)) {
+    if (high > UINT64_MAX / 2) {
+      return 0;
+    }
+    low = high;
+    high *= 2;
+  }
+  while (high - low > 1) {
+    const std::uint64_t mid = low + (high - low) / 2;
+    (enough(mid) ? high : low) = mid;
+  }
+  return high;
+}
+
+// Why there is no test, when there is none: too few bins for a degree of
+// freedom, one bin for the total and one more per fitted parameter.
 std::string no_test_reason(const qor::tools::logarithmic_bins& fit, const std::string& unit) {
   const double beyond_one = fit.probability_above(1);
-  const double at_one = 1.0 - beyond_one;
   const double most_draws = 0x1p64;
   if (most_draws * beyond_one < fit.min_expected()) {
     return "no chi-square test: P(X > 1) = " + shortest(beyond_one) + ", so nearly every " + unit +
            " is 1 and no number of " + unit + "s can expect " + shortest(fit.min_expected()) + " beyond it";
   }
-  const double needed = std::ceil(fit.min_expected() / std::min(at_one, beyond_one));
-  return "no chi-square test: too few " + unit + "s for two bins that each expect at least " +
-         shortest(fit.min_expected()) + " (about " + shortest(needed) + " needed)";
+  const std::size_t wanted = 2 + std::size_t{fit.fitted_parameters()};
+  const std::uint64_t needed = observations_for_bins(fit, wanted);
+  const std::string count = wanted == 2 ? "two" : wanted == 3 ? "three" : std::to_string(wanted);
+  std::string reason = "no chi-square test: too few " + unit + "s for " + count +
+                       " bins that each expect at least " + shortest(fit.min_expected());
+  if (needed != 0) {
+    reason += " (" + std::to_string(needed) + (wanted > 2 ? " needed at this p)" : " needed)");
+  }
+  return reason;
 }
 
 }  // namespace
