@@ -226,7 +226,7 @@ struct fit_command {
         fail("cannot open '" + shown(path) + "': " + std::strerror(errno));
       }
     }
-    qor::detail::logarithmic_sample_sums sums;
+    qor::logarithmic_sums sums;
     qor::tools::value_histogram histogram;  // for the chi-square test's bins
     token_reader reader(in);
     const bool progress = isatty(STDERR_FILENO) == 1;
@@ -328,7 +328,7 @@ struct fit_command {
            : counts  ? "no observations: the input holds no \"value count\" line with a count above 0"
                      : "no observations: the input is empty");
     }
-    const auto fit = qor::detail::fit_from_sums(sums);
+    const auto fit = sums.fit();
     if (!fit) {
       fail("no fit");  // unreachable: every value and the count were checked
     }
