@@ -144,6 +144,36 @@ void check_pdf(unsigned k, double p) {
   }
 }
 
+// The quantiles of a log level l against the logarithms of the tails,
+// exactly, as they round: logcdf(q) >= l > logcdf(q - 1) and logsf(qs) <= l
+// < logsf(qs - 1); l = 0 and -infinity are the edges of levels 1 and 0, a
+// NaN or positive l gives 0.
+void check_log_quantiles(double p, double l) {
+  constexpr unsigned top = 4294967295U;
+  const unsigned q = qor_ran_logarithmic_quantile_logcdf(l, p);
+  const unsigned qs = qor_ran_logarithmic_quantile_logsf(l, p);
+  if (!(l <= 0.0)) {
+    if (q != 0 || qs != 0) {
+      fail("a quantile of a log level above 0", p, q);
+    }
+    return;
+  }
+  if (l == 0.0) {
+    if (q != top || qs != 1) {
+      fail("the quantiles of the log level 0 are not the largest value and 1", p, q);
+    }
+    return;
+  }
+  if (q == 0 || (q < top && qor_ran_logarithmic_logcdf(q, p) < l) ||
+      (q > 1 && qor_ran_logarithmic_logcdf(q - 1, p) >= l)) {
+    fail("the quantile of a log level disagrees with the logcdf", p, q);
+  }
+  if (qs == 0 || (qs < top && qor_ran_logarithmic_logsf(qs, p) > l) ||
+      (qs > 1 && qor_ran_logarithmic_logsf(qs - 1, p) <= l)) {
+    fail("the upper quantile of a log level disagrees with the logsf", p, qs);
+  }
+}
+
 // The distribution's functions: ranges, monotone cdf, cdf + sf = 1, the
 // quantiles against the tails.  The tails are within 8 ulps, so the
 // comparisons of the tails allow 16; the quantiles invert them exactly.
@@ -156,14 +186,16 @@ void check_functions(unsigned k, double p, double u, double mean) {
   const double logpdf = qor_ran_logarithmic_logpdf(k, p);
   const unsigned q = qor_ran_logarithmic_quantile(u, p);
   const unsigned qs = qor_ran_logarithmic_quantile_sf(u, p);
+  const unsigned ql = qor_ran_logarithmic_quantile_logcdf(mean, p);
+  const unsigned qls = qor_ran_logarithmic_quantile_logsf(mean, p);
   const double fit = qor_ran_logarithmic_fit(mean);
   if (!(fit >= 0.0 && fit <= 1.0) && !(std::isnan(fit) && !(mean >= 1.0))) {
     fail("fit outside [0, 1]", mean, 0);
   }
   if (!(p > 0.0 && p < 1.0)) {
     if (!std::isnan(cdf) || !std::isnan(sf) || !std::isnan(logsf) || !std::isnan(logcdf) ||
-        !std::isnan(logpdf) || q != 0 || qs != 0 || !std::isnan(qor_ran_logarithmic_mean(p)) ||
-        !std::isnan(qor_ran_logarithmic_entropy(p))) {
+        !std::isnan(logpdf) || q != 0 || qs != 0 || ql != 0 || qls != 0 ||
+        !std::isnan(qor_ran_logarithmic_mean(p)) || !std::isnan(qor_ran_logarithmic_entropy(p))) {
       fail("a function accepts p outside (0, 1)", p, k);
     }
     return;
@@ -186,6 +218,12 @@ void check_functions(unsigned k, double p, double u, double mean) {
       !(qor_ran_logarithmic_entropy(p) >= 0.0) || !(qor_ran_logarithmic_skewness(p) > 0.0) ||
       !(qor_ran_logarithmic_kurtosis_excess(p) > 0.0)) {
     fail("a moment outside its range", p, 0);
+  }
+  // The second value as a log level, of any sign and size, and the
+  // logarithm of the first.
+  check_log_quantiles(p, mean);
+  if (u >= 0.0) {
+    check_log_quantiles(p, std::log(u));
   }
   if (!(u >= 0.0 && u <= 1.0)) {
     if (q != 0 || qs != 0) {

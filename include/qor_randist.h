@@ -43,6 +43,9 @@
  *                       P(X <= k) is near 1
  *   quantile(u, p)      the smallest k with P(X <= k) >= u
  *   quantile_sf(s, p)   the smallest k >= 1 with P(X > k) <= s
+ *   quantile_logcdf(log_u, p)  the smallest k with logcdf(k, p) >= log_u
+ *   quantile_logsf(log_s, p)   the smallest k >= 1 with logsf(k, p) <= log_s,
+ *                       for levels beyond the doubles (log_s = -2000)
  *   mean(p)             p / ((1 - p) L)
  *   variance(p)         p (L - p) / ((1 - p)^2 L^2)
  *   skewness(p), kurtosis_excess(p), entropy(p) (in nats)
@@ -53,7 +56,10 @@
  * return NaN and the quantiles 0, which is no value of the distribution.
  * k = 0 gives cdf 0, sf 1, logsf 0, logpdf and logcdf -infinity.  A quantile of u or s
  * NaN or outside [0, 1] is 0; quantile(0) = 1; quantile(1), quantile_sf(0)
- * and answers beyond unsigned int are UINT_MAX.  fit(1) = 0, fit of a mean
+ * and answers beyond unsigned int are UINT_MAX.  The quantiles of a log
+ * level have the edges of its exponential: a log level NaN or above 0 is
+ * 0; quantile_logcdf(-infinity) = 1, quantile_logsf(0) = 1, and
+ * quantile_logcdf(0) and quantile_logsf(-infinity) are UINT_MAX.  fit(1) = 0, fit of a mean
  * below 1 or NaN is NaN, fit(+infinity) = 1.  Each is exact or within a few
  * ulps (the README lists the bounds) and takes a time bounded in k and p.
  *
@@ -95,6 +101,8 @@ QOR_API double qor_ran_logarithmic_logsf(const unsigned int k, const double p);
 QOR_API double qor_ran_logarithmic_logcdf(const unsigned int k, const double p);
 QOR_API unsigned int qor_ran_logarithmic_quantile(const double u, const double p);
 QOR_API unsigned int qor_ran_logarithmic_quantile_sf(const double s, const double p);
+QOR_API unsigned int qor_ran_logarithmic_quantile_logcdf(const double log_u, const double p);
+QOR_API unsigned int qor_ran_logarithmic_quantile_logsf(const double log_s, const double p);
 QOR_API double qor_ran_logarithmic_mean(const double p);
 QOR_API double qor_ran_logarithmic_variance(const double p);
 QOR_API double qor_ran_logarithmic_skewness(const double p);

@@ -18,11 +18,13 @@ namespace {
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 // The arguments an exported function may take: k, p, a level (u of the
-// quantile, s of quantile_sf) and a mean (of the fit).
+// quantile, s of quantile_sf), a log level (of quantile_logcdf and
+// quantile_logsf) and a mean (of the fit).
 struct arguments {
   unsigned k;
   double p;
   double level;
+  double log_level;
   double mean;
 };
 
@@ -63,6 +65,10 @@ const exported_function exported[] = {
      [](const arguments& a) { sink_unsigned = qor_ran_logarithmic_quantile(a.level, a.p); }},
     {"qor_ran_logarithmic_quantile_sf",
      [](const arguments& a) { sink_unsigned = qor_ran_logarithmic_quantile_sf(a.level, a.p); }},
+    {"qor_ran_logarithmic_quantile_logcdf",
+     [](const arguments& a) { sink_unsigned = qor_ran_logarithmic_quantile_logcdf(a.log_level, a.p); }},
+    {"qor_ran_logarithmic_quantile_logsf",
+     [](const arguments& a) { sink_unsigned = qor_ran_logarithmic_quantile_logsf(a.log_level, a.p); }},
     {"qor_ran_logarithmic_mean", [](const arguments& a) { sink_double = qor_ran_logarithmic_mean(a.p); }},
     {"qor_ran_logarithmic_variance",
      [](const arguments& a) { sink_double = qor_ran_logarithmic_variance(a.p); }},
@@ -77,12 +83,13 @@ const exported_function exported[] = {
 
 // Ordinary arguments, across the routes: tiny p (the pdf's other form,
 // direct sums), p below and above 1/2 (direct sum and Euler-Maclaurin),
-// p near 1 (the cdf's head, logsf from the cdf), and k beyond 16.
+// p near 1 (the cdf's head, logsf from the cdf), k beyond 16, and log
+// levels near 0 (a tiny upper tail) and far below the doubles.
 const arguments ordinary[] = {
-    {3, 1e-10, 0.25, 1.0 + 1e-9},
-    {7, 0.3, 0.5, 1.5},
-    {1000, 0.9, 0.99, 40.0},
-    {100000, 0.999999, 1e-6, 1e6},
+    {3, 1e-10, 0.25, -1e-300, 1.0 + 1e-9},
+    {7, 0.3, 0.5, -0.5, 1.5},
+    {1000, 0.9, 0.99, -2000.0, 40.0},
+    {100000, 0.999999, 1e-6, -1e-6, 1e6},
 };
 
 // One call of an exported function with ordinary arguments.
@@ -175,8 +182,9 @@ TEST(FloatingPointEnvironment, EachCallRaisesTheFlagsOfItsArithmetic) {
 TEST(FloatingPointEnvironment, NaNArgumentsRaiseNoInvalid) {
   for (const auto& f : exported) {
     for (const auto& a : ordinary) {
-      for (const arguments& nan_case : {arguments{a.k, nan, a.level, a.mean}, arguments{a.k, a.p, nan, nan},
-                                        arguments{a.k, -nan, -nan, -nan}}) {
+      for (const arguments& nan_case :
+           {arguments{a.k, nan, a.level, a.log_level, a.mean}, arguments{a.k, a.p, nan, nan, nan},
+            arguments{a.k, -nan, -nan, -nan, -nan}}) {
         std::feclearexcept(FE_ALL_EXCEPT);
         f.call(nan_case);
         const int raised = std::fetestexcept(FE_INVALID);

@@ -213,3 +213,221 @@ TEST(LogarithmicQuantile, LevelThirteenUlpsAboveTheFirstStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// The quantiles of a log level against a bisection on the library's own
+// logcdf and logsf: quantile_logcdf(l) is the smallest k with logcdf(k) >= l,
+// quantile_logsf(l) the smallest k >= 1 with logsf(k) <= l.  Levels on
+// each step of the grid of route_k and one ulp either side (log levels
+// near 0 where P(X > k) is tiny, far below -745 where it underflows).
+
+// The smallest k in [1, largest] with holds(k), or largest when none has,
+// for holds monotone in k.
+template <class Holds>
+std::uint64_t bisection(std::uint64_t largest, Holds holds) {
+  if (!holds(largest)) {
+    return largest;
+  }
+  std::uint64_t above = 0;  // false, or 0
+  std::uint64_t below = largest;
+  while (below - above > 1) {
+    const std::uint64_t middle = above + (below - above) / 2;
+    (holds(middle) ? below : above) = middle;
+  }
+  return below;
+}
+
+// The log level and one ulp either side of it, at most 0, 0 itself (an
+// edge of its own) left out.
+std::vector<double> beside_log(double level) {
+  std::vector<double> levels;
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const double l : {std::nextafter(level, -inf), level, std::nextafter(level, inf)}) {
+    if (l < 0.0 && l > -inf) {
+      levels.push_back(l);
+    }
+  }
+  return levels;
+}
+
+// For one result type: logcdf, logsf and both quantiles of a log level.
+// `exact` says that the tails are monotone at k, so that the bisection's
+// answer is the smallest (64-bit k where P(k) falls below the cdf's error
+// is checked by the step's definition alone).
+template <class Logcdf, class Logsf, class QuantileLogcdf, class QuantileLogsf, class Exact>
+void check_log_steps(double p, std::uint64_t largest, Logcdf logcdf, Logsf logsf,
+                     QuantileLogcdf quantile_logcdf, QuantileLogsf quantile_logsf, Exact exact) {
+  for (const std::uint64_t k : route_k(p, largest)) {
+    for (const double l : beside_log(logcdf(k))) {
+      const std::uint64_t q = quantile_logcdf(l);
+      EXPECT_TRUE(q == 1 || logcdf(q - 1) < l)
+          << std::hexfloat << "log_u " << l << " p " << p << std::dec << " q " << q;
+      EXPECT_TRUE(q == largest || logcdf(q) >= l)
+          << std::hexfloat << "log_u " << l << " p " << p << std::dec << " q " << q;
+      if (exact(k)) {
+        EXPECT_EQ(q, bisection(largest, [&](std::uint64_t j) { return logcdf(j) >= l; }))
+            << std::hexfloat << "log_u " << l << " p " << p;
+      }
+    }
+    for (const double l : beside_log(logsf(k))) {
+      const std::uint64_t q = quantile_logsf(l);
+      EXPECT_TRUE(q == 1 || logsf(q - 1) > l)
+          << std::hexfloat << "log_s " << l << " p " << p << std::dec << " q " << q;
+      EXPECT_TRUE(q == largest || logsf(q) <= l)
+          << std::hexfloat << "log_s " << l << " p " << p << std::dec << " q " << q;
+      if (exact(k)) {
+        EXPECT_EQ(q, bisection(largest, [&](std::uint64_t j) { return logsf(j) <= l; }))
+            << std::hexfloat << "log_s " << l << " p " << p;
+      }
+    }
+  }
+}
+
+TEST(LogarithmicQuantileOfALogLevel, InvertsTheCFunctionsLogTailsAtEveryStep) {
+  for (const double p : route_p) {
+    check_log_steps(
+        p, top, [p](std::uint64_t k) { return qor_ran_logarithmic_logcdf(static_cast<unsigned>(k), p); },
+        [p](std::uint64_t k) { return qor_ran_logarithmic_logsf(static_cast<unsigned>(k), p); },
+        [p](double l) { return std::uint64_t{qor_ran_logarithmic_quantile_logcdf(l, p)}; },
+        [p](double l) { return std::uint64_t{qor_ran_logarithmic_quantile_logsf(l, p)}; },
+        [](std::uint64_t) { return true; });
+  }
+}
+
+// The evaluator's, through the tails of one p computed once, and the
+// free functions of unsigned k: the same bits as the C functions.
+TEST(LogarithmicQuantileOfALogLevel, InvertsTheEvaluatorsLogTailsAtEveryStep) {
+  for (const double p : route_p) {
+    const qor::logarithmic_evaluator<> at(p);
+    const qor::logarithmic_distribution<> d(p);
+    check_log_steps(
+        p, top, [&at](std::uint64_t k) { return at.logcdf(static_cast<unsigned>(k)); },
+        [&at](std::uint64_t k) { return at.logsf(static_cast<unsigned>(k)); },
+        [&](double l) {
+          const unsigned q = at.quantile_logcdf(l);
+          EXPECT_EQ(q, quantile_logcdf(d, l));
+          return std::uint64_t{q};
+        },
+        [&](double l) {
+          const unsigned q = at.quantile_logsf(l);
+          EXPECT_EQ(q, quantile_logsf(d, l));
+          return std::uint64_t{q};
+        },
+        [](std::uint64_t) { return true; });
+  }
+}
+
+// 64-bit k, up to and beyond 2^53, where the tails run in long double.
+TEST(LogarithmicQuantileOfALogLevel, InvertsTheLogTailsOf64BitK) {
+  for (const double p : {0.5, 0.999999, 1.0 - 1e-12, 1.0 - 1e-15, 1.0 - 0x1p-52}) {
+    const qor::logarithmic_distribution<std::uint64_t> d(p);
+    const qor::logarithmic_evaluator<std::uint64_t> at(p);
+    check_log_steps(
+        p, UINT64_MAX, [&d](std::uint64_t k) { return logcdf(d, k); },
+        [&d](std::uint64_t k) { return logsf(d, k); },
+        [&](double l) {
+          const std::uint64_t q = quantile_logcdf(d, l);
+          EXPECT_EQ(q, at.quantile_logcdf(l));
+          return q;
+        },
+        [&](double l) {
+          const std::uint64_t q = quantile_logsf(d, l);
+          EXPECT_EQ(q, at.quantile_logsf(l));
+          return q;
+        },
+        [&d](std::uint64_t k) { return pdf(d, k) > 0x1p-48; });
+  }
+}
+
+// Levels near 0: log_u within 10^-300 of it (P(X > k) that small, and
+// subnormal), log_s above logsf(1), which no k reaches but 1 is below.
+TEST(LogarithmicQuantileOfALogLevel, LevelsNearZero) {
+  for (const double p : {0x1p-1000, 1e-10, 0.3, 0.5, 0.9, 0.999999, 1.0 - 0x1p-53}) {
+    for (const double l : {-1e-300, -0x1p-1022, -0x1p-1060, -0x1p-1074, -1e-20, -1e-3}) {
+      const unsigned q = qor_ran_logarithmic_quantile_logcdf(l, p);
+      EXPECT_EQ(q, bisection(top,
+                             [&](std::uint64_t j) {
+                               return qor_ran_logarithmic_logcdf(static_cast<unsigned>(j), p) >= l;
+                             }))
+          << std::hexfloat << l << " " << p;
+      const unsigned qs = qor_ran_logarithmic_quantile_logsf(l, p);
+      EXPECT_EQ(qs, 1U) << std::hexfloat << l << " " << p;  // logsf(1) <= log(1 - 1 / 36.8)
+    }
+  }
+}
+
+// Far below the doubles: at p = 1/2, logsf(2874) = -1999.70 and logsf(2875)
+// = -2000.40 (quad precision), so the log quantile of -2000 is 2875; the
+// same search as the reference's own logsf decides, far from the doubles'
+// range at p near 1 and for 64-bit k.
+TEST(LogarithmicQuantileOfALogLevel, LevelsFarBelowTheDoubles) {
+  ASSERT_GT(qor::testing::ref_logsf(2874, 0.5), -2000);
+  ASSERT_LT(qor::testing::ref_logsf(2875, 0.5), -2000);
+  EXPECT_EQ(qor_ran_logarithmic_quantile_logsf(-2000.0, 0.5), 2875U);
+  EXPECT_EQ(quantile_logsf(qor::logarithmic_distribution<std::uint64_t>(0.5), -2000.0), 2875U);
+  for (const double p : {1e-10, 0.3, 0.5, 0.9, 0.999999}) {
+    for (const double l : {-800.0, -2000.0, -1e5, -1e8}) {
+      const unsigned q = qor_ran_logarithmic_quantile_logsf(l, p);
+      EXPECT_EQ(q, bisection(top,
+                             [&](std::uint64_t j) {
+                               return qor_ran_logarithmic_logsf(static_cast<unsigned>(j), p) <= l;
+                             }))
+          << l << " " << p;
+    }
+  }
+  const qor::logarithmic_distribution<std::uint64_t> d(1.0 - 1e-12);
+  const std::uint64_t q = quantile_logsf(d, -1e6);
+  EXPECT_TRUE(logsf(d, q) <= -1e6 && logsf(d, q - 1) > -1e6) << q;
+}
+
+// The edges, as the quantiles of e^level have them: quantile(0) = 1,
+// quantile(1) and quantile_sf(0) the largest value, quantile_sf(1) = 1.
+TEST(LogarithmicQuantileOfALogLevel, Edges) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct edge {
+    double level;
+    double p;
+    unsigned of_logcdf;
+    unsigned of_logsf;
+  };
+  const edge edges[] = {
+      {-inf, 0.5, 1, top},
+      {0.0, 0.5, top, 1},
+      {-0.0, 0.5, top, 1},
+      {-inf, 1e-300, 1, top},
+      {0.0, 1.0 - 0x1p-53, top, 1},
+      {nan, 0.5, 0, 0},
+      {-nan, 0.5, 0, 0},
+      {0x1p-1074, 0.5, 0, 0},
+      {1.0, 0.5, 0, 0},
+      {inf, 0.5, 0, 0},
+      {-1.0, 0.0, 0, 0},
+      {-1.0, 1.0, 0, 0},
+      {-1.0, nan, 0, 0},
+      {-1.0, -0.5, 0, 0},
+      {-1e308, 0.5, 1, top},
+      {-1e308, 1.0 - 0x1p-53, 1, top},
+  };
+  for (const edge& e : edges) {
+    EXPECT_EQ(qor_ran_logarithmic_quantile_logcdf(e.level, e.p), e.of_logcdf) << e.level << " " << e.p;
+    EXPECT_EQ(qor_ran_logarithmic_quantile_logsf(e.level, e.p), e.of_logsf) << e.level << " " << e.p;
+    const qor::logarithmic_distribution<std::uint64_t> d(e.p);
+    const qor::logarithmic_evaluator<std::uint64_t> at(e.p);
+    const auto widen = [](unsigned v) { return v == top ? UINT64_MAX : std::uint64_t{v}; };
+    EXPECT_EQ(quantile_logcdf(d, e.level), widen(e.of_logcdf)) << e.level << " " << e.p;
+    EXPECT_EQ(quantile_logsf(d, e.level), widen(e.of_logsf)) << e.level << " " << e.p;
+    EXPECT_EQ(at.quantile_logcdf(e.level), widen(e.of_logcdf)) << e.level << " " << e.p;
+    EXPECT_EQ(at.quantile_logsf(e.level), widen(e.of_logsf)) << e.level << " " << e.p;
+  }
+  // Beyond unsigned int the C functions saturate: at p = 1 - 10^-12 the
+  // 0.99 quantile is 865610435293.
+  EXPECT_EQ(qor_ran_logarithmic_quantile_logcdf(std::log(0.99), 1.0 - 1e-12), top);
+  EXPECT_EQ(qor_ran_logarithmic_quantile_logsf(std::log(0.01), 1.0 - 1e-12), top);
+  const qor::logarithmic_distribution<std::uint64_t> d(1.0 - 1e-12);
+  EXPECT_EQ(quantile_logcdf(d, std::log(0.99)), quantile(d, 0.99));
+  EXPECT_EQ(quantile_logcdf(d, std::log(0.99)), 865610435293U);
+}
+
+}  // namespace

@@ -25,10 +25,11 @@
 //
 // The distribution's functions are free functions, found by argument-
 // dependent lookup: pdf(d, k), logpdf, cdf, sf, logsf, logcdf, quantile(d, u),
-// quantile_sf(d, s), mean(d), variance, skewness, kurtosis_excess, entropy,
-// mode and median.  k has the type result_type; they return what the C
-// functions of qor_randist.h return wherever both apply (one
-// implementation), and quantiles saturate to max().
+// quantile_sf(d, s), quantile_logcdf(d, log_u), quantile_logsf(d, log_s),
+// mean(d), variance, skewness, kurtosis_excess, entropy, mode and median.
+// k has the type result_type; they return what the C functions of
+// qor_randist.h return wherever both apply (one implementation), and
+// quantiles saturate to max().
 #ifndef QOR_LOGARITHMIC_DISTRIBUTION_HPP
 #define QOR_LOGARITHMIC_DISTRIBUTION_HPP
 
@@ -256,6 +257,25 @@ IntType quantile_sf(const logarithmic_distribution<IntType>& d, double s) {
       s, d.p(), static_cast<detail::logarithmic::real>(logarithmic_distribution<IntType>::max())));
 }
 
+// The smallest k with log P(X <= k) >= log_u, logcdf(d, k) as it rounds:
+// 1 for log_u = -infinity, max() for log_u = 0 and for answers beyond
+// max(), 0 for a NaN p or a log_u NaN or above 0.
+template <class IntType>
+IntType quantile_logcdf(const logarithmic_distribution<IntType>& d, double log_u) {
+  return detail::logarithmic::integer_of<IntType>(detail::logarithmic::quantile_logcdf(
+      log_u, d.p(), static_cast<detail::logarithmic::real>(logarithmic_distribution<IntType>::max())));
+}
+
+// The smallest k >= 1 with log P(X > k) <= log_s, logsf(d, k) as it rounds,
+// for levels far below the doubles too (log_s = -2000 at p = 1/2 gives
+// 2875): 1 for log_s = 0, max() for log_s = -infinity and for answers
+// beyond max(), 0 for a NaN p or a log_s NaN or above 0.
+template <class IntType>
+IntType quantile_logsf(const logarithmic_distribution<IntType>& d, double log_s) {
+  return detail::logarithmic::integer_of<IntType>(detail::logarithmic::quantile_logsf(
+      log_s, d.p(), static_cast<detail::logarithmic::real>(logarithmic_distribution<IntType>::max())));
+}
+
 template <class IntType>
 double mean(const logarithmic_distribution<IntType>& d) {
   return detail::logarithmic::of_valid_p(d.p(), detail::logarithmic::mean);
@@ -350,6 +370,16 @@ class logarithmic_evaluator {
   IntType quantile_sf(double s) const noexcept {
     return valid_ ? detail::logarithmic::integer_of<IntType>(
                         detail::logarithmic::quantile_sf_at(s, at_, largest()))
+                  : IntType{0};
+  }
+  IntType quantile_logcdf(double log_u) const noexcept {
+    return valid_ ? detail::logarithmic::integer_of<IntType>(
+                        detail::logarithmic::quantile_logcdf_at(log_u, at_, largest()))
+                  : IntType{0};
+  }
+  IntType quantile_logsf(double log_s) const noexcept {
+    return valid_ ? detail::logarithmic::integer_of<IntType>(
+                        detail::logarithmic::quantile_logsf_at(log_s, at_, largest()))
                   : IntType{0};
   }
 

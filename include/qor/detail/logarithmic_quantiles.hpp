@@ -1,7 +1,9 @@
-// The logarithmic distribution's quantiles of both tails, exact against the
-// library's own tails (qor/detail/logarithmic_tails.hpp).  Newton's steps on
-// log T in a real k run in double, as they need only locate a root; the
-// tails decide at an integer where the root leaves the answer open.
+// The logarithmic distribution's quantiles of both tails, of a level and of
+// its logarithm, exact against the library's own tails and their logarithms
+// (qor/detail/logarithmic_tails.hpp, logarithmic_logcdf.hpp).  Newton's
+// steps on log T in a real k run in double, as they need only locate a
+// root; the tails decide at an integer where the root leaves the answer
+// open.
 #ifndef QOR_DETAIL_LOGARITHMIC_QUANTILES_HPP
 #define QOR_DETAIL_LOGARITHMIC_QUANTILES_HPP
 
@@ -11,6 +13,7 @@
 #include <limits>
 
 #include "qor/detail/logarithmic_common.hpp"
+#include "qor/detail/logarithmic_logcdf.hpp"
 #include "qor/detail/logarithmic_tails.hpp"
 
 namespace qor::detail::logarithmic {
@@ -312,6 +315,93 @@ real quantile_at(double u, const C& c, real kmax) noexcept {
   return smallest_k_with_tail_log_at_most(estimate, target, tolerance_at, holds, offset, c, kmax);
 }
 inline real quantile(double u, double p, real kmax) noexcept { return quantile_at(u, per_p{p}, kmax); }
+
+// The quantiles of a log level: the smallest k with logcdf(k) >= log_u and
+// the smallest k >= 1 with logsf(k) <= log_s, the logarithms as the library
+// rounds them.  They run the search above with the logarithms deciding, so
+// that a level far below the doubles (log_s = -2000) or within 10^-300 of
+// 0 (log_u = -10^-300) keeps its own precision, which its exponential
+// would lose.  Their edges are those of the levels e^log_u and e^log_s:
+// log_u = -infinity gives 1 and 0 the largest value, log_s = 0 gives 1 and
+// -infinity the largest value; NaN or a level above 0 is 0.
+inline bool valid_log_quantile(double log_level, double p) noexcept {
+  return valid_p(p) && std::islessequal(log_level, 0.0);
+}
+
+// The smallest k >= 1 with logsf(k) <= log_s.  log T at the root is log_s
+// + log L; logsf is within 4 ulps of itself (2^-50 of |log_s| near the
+// root, an absolute error in log T), and tail_error of |log_s| leaves a
+// factor of 16 for it and the rounding of logsf to double.
+template <class C>
+real quantile_logsf_at(double log_s, const C& c, real kmax) noexcept {
+  const double p = c.p;
+  if (!valid_log_quantile(log_s, p)) {
+    return 0.0L;
+  }
+  if (!std::isless(log_s, 0.0)) {
+    return 1.0L;  // logsf(1) < 0 = log 1
+  }
+  if (!std::isgreater(log_s, -std::numeric_limits<double>::infinity())) {
+    return kmax;
+  }
+  const double estimate = log_s + c.log_L();
+  const double tolerance = tail_error * std::fabs(log_s);
+  const auto holds = [log_s, &c](real k) { return static_cast<double>(logsf_at(k, c)) <= log_s; };
+  const auto offset = [log_s, &c](real k) { return logsf_at(k, c) - static_cast<real>(log_s); };
+  // logsf_at below 16 for p >= 1/2 takes the looked-up tails.
+  const auto holds_at = [log_s, &c](int k) {
+    return static_cast<double>(logsf_at(static_cast<real>(k), c)) <= log_s;
+  };
+  if (const int below_sixteen = smallest_below_sixteen(holds_at, c, kmax)) {
+    return static_cast<real>(below_sixteen);
+  }
+  // The start from E1's series asks for T itself only above estimate = -1.
+  const double target = estimate > -1.0 ? std::exp(estimate) : 0.0;
+  return smallest_k_with_tail_log_at_most(
+      estimate, target, [tolerance](double) { return tolerance; }, holds, offset, c, kmax);
+}
+inline real quantile_logsf(double log_s, double p, real kmax) noexcept {
+  return quantile_logsf_at(log_s, per_p{p}, kmax);
+}
+
+// The smallest k with logcdf(k) >= log_u.  The upper tail's target is
+// t = 1 - u = -expm1(log_u), within an ulp of itself, however near 0
+// log_u lies.  Where P(X > k) < 1/2, logcdf is log1p(-P(X > k)), within
+// 4 ulps, which is 1.45 times that share of the sf at most; elsewhere it
+// is log P(X <= k), P(X <= k) <= 1/2, within 4 ulps, 2^-50 |log u| of u
+// and at most u |log u| / t <= 0.74 times that of t.  Both are within
+// tail_error of the upper tail, as for quantile_sf; and where t is below
+// 2^-960 logcdf is -P(X > k) rounded near the subnormals, as the sf is,
+// and 2^-1068 / t covers it.
+template <class C>
+real quantile_logcdf_at(double log_u, const C& c, real kmax) noexcept {
+  const double p = c.p;
+  if (!valid_log_quantile(log_u, p)) {
+    return 0.0L;
+  }
+  if (!std::isless(log_u, 0.0)) {
+    return kmax;  // no k has P(X <= k) = 1
+  }
+  if (!std::isgreater(log_u, -std::numeric_limits<double>::infinity())) {
+    return 1.0L;
+  }
+  const double upper = -std::expm1(log_u);
+  const double estimate = std::log(upper) + c.log_L();
+  const double tolerance = log_tolerance(upper < 0x1p-960 ? tail_error + 0x1p-1068 / upper : tail_error);
+  const auto holds = [log_u, &c](real k) { return static_cast<double>(logcdf_at(k, c)) >= log_u; };
+  const auto offset = [upper, &c](real k) { return log_ratio(sf_at(k, c), static_cast<real>(upper)); };
+  const auto holds_at = [log_u, &c](int k) {
+    return static_cast<double>(logcdf_at(static_cast<real>(k), c)) >= log_u;
+  };
+  if (const int below_sixteen = smallest_below_sixteen(holds_at, c, kmax)) {
+    return static_cast<real>(below_sixteen);
+  }
+  return smallest_k_with_tail_log_at_most(
+      estimate, upper * c.L(), [tolerance](double) { return tolerance; }, holds, offset, c, kmax);
+}
+inline real quantile_logcdf(double log_u, double p, real kmax) noexcept {
+  return quantile_logcdf_at(log_u, per_p{p}, kmax);
+}
 
 }  // namespace qor::detail::logarithmic
 
