@@ -156,11 +156,6 @@ double far_logsf(double k, double p) {
 
 }  // namespace
 
-namespace qor {  // TEMPORARY until the log-level quantiles land
-inline std::uint64_t quantile_logcdf(const distribution&, double) { return 0; }
-inline std::uint64_t quantile_logsf(const distribution&, double) { return 0; }
-}  // namespace qor
-
 extern "C" {
 
 // dlogarithmic(x, prob, log)
@@ -320,10 +315,16 @@ SEXP qor_r_qlogarithmic(SEXP u_in, SEXP p_in, SEXP lower_in, SEXP log_in) {
       return at(level, prob, [&](double v) { return quantile_at(prob, v); });
     });
   };
-  if (XLENGTH(p) == 1 && valid_p(REAL(p)[0]) && !give_log) {
+  if (XLENGTH(p) == 1 && valid_p(REAL(p)[0])) {
     const evaluator e(REAL(p)[0]);
     if (lower) {
-      run([&](double, double v) { return e.quantile(v); });
+      if (give_log) {
+        run([&](double, double v) { return e.quantile_logcdf(v); });
+      } else {
+        run([&](double, double v) { return e.quantile(v); });
+      }
+    } else if (give_log) {
+      run([&](double, double v) { return e.quantile_logsf(v); });
     } else {
       run([&](double, double v) { return e.quantile_sf(v); });
     }

@@ -193,6 +193,22 @@ int main(int argc, char** argv) {
       }
       row("quantile_sf", p, hex(s), static_cast<double>(k));
     }
+    // Quantiles of log levels, far below the doubles too.
+    const double log_us[] = {-1e5, -2000.0, -745.0, -10.0, -1.0, -0.5, -1e-10, -0x1p-60};
+    for (const double lu : log_us) {
+      const std::uint64_t k = quantile_logcdf(d, lu);
+      if (k < UINT32_MAX && qor_ran_logarithmic_quantile_logcdf(lu, p) != k) {
+        fail("quantile_logcdf", p, lu);
+      }
+      row("quantile_logcdf", p, hex(lu), static_cast<double>(k));
+    }
+    for (const double ls : log_us) {
+      const std::uint64_t k = quantile_logsf(d, ls);
+      if (k < UINT32_MAX && qor_ran_logarithmic_quantile_logsf(ls, p) != k) {
+        fail("quantile_logsf", p, ls);
+      }
+      row("quantile_logsf", p, hex(ls), static_cast<double>(k));
+    }
     row("mean", p, "0", qor_ran_logarithmic_mean(p));
     row("variance", p, "0", qor_ran_logarithmic_variance(p));
     row("skewness", p, "0", qor_ran_logarithmic_skewness(p));

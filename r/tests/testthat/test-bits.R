@@ -13,6 +13,7 @@ test_that("the table is read whole", {
   expect_gt(nrow(table), 2000)
   expect_setequal(unique(table$`function`),
                   c("d", "dlog", "p", "plog", "q", "qlog", "quantile", "quantile_sf",
+                    "quantile_logcdf", "quantile_logsf",
                     "mean", "variance", "skewness", "kurtosis", "entropy", "r",
                     grep("^fit_", table$`function`, value = TRUE)))
 })
@@ -47,6 +48,8 @@ test_that("quantiles are the library's", {
   skip_if_not(long_double_is_wide(), "long double is double here")
   check_kp("quantile", function(u, p) qlogarithmic(u, p))
   check_kp("quantile_sf", function(s, p) qlogarithmic(s, p, lower.tail = FALSE))
+  check_kp("quantile_logcdf", function(lu, p) qlogarithmic(lu, p, log.p = TRUE))
+  check_kp("quantile_logsf", function(ls, p) qlogarithmic(ls, p, lower.tail = FALSE, log.p = TRUE))
 })
 
 test_that("moments and entropy are the library's bits", {
