@@ -21,6 +21,7 @@
 #include <new>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <optional>
 #include <type_traits>
@@ -50,6 +51,13 @@ static_assert(std::is_trivially_destructible<evaluator>::value &&
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double two_to_64 = 0x1p64;
+
+// An entry point as R's registration table holds it: through void (*)(void),
+// which GCC accepts as a cast to and from any function type.
+template <class F>
+DL_FUNC entry(F* f) {
+  return reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(f));
+}
 
 bool valid_p(double p) { return std::isgreater(p, 0.0) && std::isless(p, 1.0); }
 
@@ -159,7 +167,7 @@ double far_logsf(double k, double p) {
 extern "C" {
 
 // dlogarithmic(x, prob, log)
-SEXP qor_r_dlogarithmic(SEXP x_in, SEXP p_in, SEXP log_in) {
+static SEXP qor_r_dlogarithmic(SEXP x_in, SEXP p_in, SEXP log_in) {
   const bool give_log = flag(log_in, "log");
   SEXP x = PROTECT(as_doubles(x_in));
   SEXP p = PROTECT(as_doubles(p_in));
@@ -210,7 +218,7 @@ SEXP qor_r_dlogarithmic(SEXP x_in, SEXP p_in, SEXP log_in) {
 }
 
 // plogarithmic(q, prob, lower.tail, log.p)
-SEXP qor_r_plogarithmic(SEXP q_in, SEXP p_in, SEXP lower_in, SEXP log_in) {
+static SEXP qor_r_plogarithmic(SEXP q_in, SEXP p_in, SEXP lower_in, SEXP log_in) {
   const bool lower = flag(lower_in, "lower.tail");
   const bool give_log = flag(log_in, "log.p");
   SEXP q = PROTECT(as_doubles(q_in));
@@ -283,7 +291,7 @@ SEXP qor_r_plogarithmic(SEXP q_in, SEXP p_in, SEXP lower_in, SEXP log_in) {
 // the library computes it, reaches the level.  The least value 1 at the
 // level of no mass (p = 0 of the lower tail), infinity at the level no k
 // reaches (p = 1 of the lower tail, where P(X <= k) < 1 for every k).
-SEXP qor_r_qlogarithmic(SEXP u_in, SEXP p_in, SEXP lower_in, SEXP log_in) {
+static SEXP qor_r_qlogarithmic(SEXP u_in, SEXP p_in, SEXP lower_in, SEXP log_in) {
   const bool lower = flag(lower_in, "lower.tail");
   const bool give_log = flag(log_in, "log.p");
   SEXP u = PROTECT(as_doubles(u_in));
@@ -397,7 +405,7 @@ extern "C" {
 
 // rlogarithmic(n, prob): n a whole number (the R function resolves
 // length(n) > 1), prob recycled.
-SEXP qor_r_rlogarithmic(SEXP n_in, SEXP p_in) {
+static SEXP qor_r_rlogarithmic(SEXP n_in, SEXP p_in) {
   const double count = Rf_asReal(n_in);
   if (!(count >= 0.0 && count < 0x1p52)) {
     Rf_error("invalid arguments");
@@ -457,29 +465,29 @@ SEXP qor_r_rlogarithmic(SEXP n_in, SEXP p_in) {
   return r;
 }
 
-SEXP qor_r_mean(SEXP p) {
+static SEXP qor_r_mean(SEXP p) {
   return of_prob(p, [](const distribution& d) { return mean(d); });
 }
-SEXP qor_r_variance(SEXP p) {
+static SEXP qor_r_variance(SEXP p) {
   return of_prob(p, [](const distribution& d) { return variance(d); });
 }
-SEXP qor_r_sd(SEXP p) {
+static SEXP qor_r_sd(SEXP p) {
   return of_prob(p, [](const distribution& d) { return std::sqrt(variance(d)); });
 }
-SEXP qor_r_skewness(SEXP p) {
+static SEXP qor_r_skewness(SEXP p) {
   return of_prob(p, [](const distribution& d) { return skewness(d); });
 }
-SEXP qor_r_kurtosis(SEXP p) {
+static SEXP qor_r_kurtosis(SEXP p) {
   return of_prob(p, [](const distribution& d) { return kurtosis_excess(d); });
 }
-SEXP qor_r_entropy(SEXP p) {
+static SEXP qor_r_entropy(SEXP p) {
   return of_prob(p, [](const distribution& d) { return entropy(d); });
 }
 
 // The digits of the compiler's long double, in which the library carries its
 // sums: 64 on x86-64, 53 where long double is double, where the results
 // move by a few ulps (and the tests' bit tables do not apply).
-SEXP qor_r_long_double_digits() { return Rf_ScalarInteger(LDBL_MANT_DIG); }
+static SEXP qor_r_long_double_digits() { return Rf_ScalarInteger(LDBL_MANT_DIG); }
 
 }  // extern "C"
 
@@ -497,6 +505,18 @@ bool whole_count(double x, std::uint64_t& out) {
   out = static_cast<std::uint64_t>(x);
   return true;
 }
+
+// x as R prints it, to 15 significant digits, infinities as Inf.
+struct shown {
+  char text[32];
+  explicit shown(double x) {
+    if (std::isinf(x)) {
+      std::snprintf(text, sizeof text, "%s", x < 0 ? "-Inf" : "Inf");
+    } else {
+      std::snprintf(text, sizeof text, "%.15g", x);
+    }
+  }
+};
 
 // The exact sums of a fit as six 32-bit words in doubles (the count's two,
 // the sum's four), for the R object to keep: confint() rebuilds the fit
@@ -590,7 +610,7 @@ extern "C" {
 // fit_logarithmic(x, counts): x whole numbers >= 1, counts (or NULL) whole
 // numbers >= 0 of the same length.  The first bad element is an error that
 // names it.
-SEXP qor_r_fit(SEXP x_in, SEXP counts_in) {
+static SEXP qor_r_fit(SEXP x_in, SEXP counts_in) {
   SEXP x = PROTECT(as_doubles(x_in));
   const bool with_counts = !Rf_isNull(counts_in);
   SEXP c = PROTECT(with_counts ? as_doubles(counts_in) : R_NilValue);
@@ -607,16 +627,16 @@ SEXP qor_r_fit(SEXP x_in, SEXP counts_in) {
       Rf_error("x[%lld] is NA: the fit needs every value", static_cast<long long>(i + 1));
     }
     if (!whole_count(xv[i], whole) || whole == 0) {
-      Rf_error("x[%lld] = %.17g is not a value of the distribution, a whole number from 1 to 2^64 - 1",
-               static_cast<long long>(i + 1), xv[i]);
+      Rf_error("x[%lld] = %s is not a value of the distribution, a whole number from 1 to 2^64 - 1",
+               static_cast<long long>(i + 1), shown(xv[i]).text);
     }
     if (with_counts) {
       if (std::isnan(cv[i])) {
         Rf_error("counts[%lld] is NA", static_cast<long long>(i + 1));
       }
       if (!whole_count(cv[i], whole)) {
-        Rf_error("counts[%lld] = %.17g is not a count, a whole number from 0 to 2^64 - 1",
-                 static_cast<long long>(i + 1), cv[i]);
+        Rf_error("counts[%lld] = %s is not a count, a whole number from 0 to 2^64 - 1",
+                 static_cast<long long>(i + 1), shown(cv[i]).text);
       }
     }
   }
@@ -656,7 +676,7 @@ SEXP qor_r_fit(SEXP x_in, SEXP counts_in) {
 // The likelihood-ratio interval at `level` of the fit kept as its sums:
 // c(p lower, p upper, 1 - p at the lower, 1 - p at the upper, alpha lower,
 // alpha upper).
-SEXP qor_r_fit_interval(SEXP words, SEXP level_in) {
+static SEXP qor_r_fit_interval(SEXP words, SEXP level_in) {
   const qor::logarithmic_fit f = fit_of_words(words);
   const qor::logarithmic_interval ci = f.interval(Rf_asReal(level_in));
   SEXP r = PROTECT(Rf_allocVector(REALSXP, 6));
@@ -727,13 +747,13 @@ void check_abundance(double x, R_xlen_t row, R_xlen_t column, bool is_matrix) {
     return;
   }
   if (is_matrix) {
-    Rf_error("x[%lld, %lld] = %.17g is not a count of individuals (a whole number from 0 to 2^64 - 1): "
+    Rf_error("x[%lld, %lld] = %s is not a count of individuals (a whole number from 0 to 2^64 - 1): "
              "Fisher's alpha is defined for counts",
-             static_cast<long long>(row + 1), static_cast<long long>(column + 1), x);
+             static_cast<long long>(row + 1), static_cast<long long>(column + 1), shown(x).text);
   }
-  Rf_error("x[%lld] = %.17g is not a count of individuals (a whole number from 0 to 2^64 - 1): "
+  Rf_error("x[%lld] = %s is not a count of individuals (a whole number from 0 to 2^64 - 1): "
            "Fisher's alpha is defined for counts",
-           static_cast<long long>(row + 1), x);
+           static_cast<long long>(row + 1), shown(x).text);
 }
 
 SEXP alpha_result(R_xlen_t sites, bool with_se, alpha_columns& out) {
@@ -763,7 +783,7 @@ extern "C" {
 
 // fisher_alpha of a dense numeric matrix (a vector is one site of
 // length(x) species): sites on rows for margin 1, on columns for margin 2.
-SEXP qor_r_fisher_alpha_dense(SEXP x_in, SEXP nrow_in, SEXP ncol_in, SEXP margin_in, SEXP se_in,
+static SEXP qor_r_fisher_alpha_dense(SEXP x_in, SEXP nrow_in, SEXP ncol_in, SEXP margin_in, SEXP se_in,
                               SEXP level_in) {
   SEXP x = PROTECT(as_doubles(x_in));
   const auto nrow = static_cast<R_xlen_t>(Rf_asReal(nrow_in));
@@ -809,7 +829,7 @@ SEXP qor_r_fisher_alpha_dense(SEXP x_in, SEXP nrow_in, SEXP ncol_in, SEXP margin
 // fisher_alpha of a Matrix::dgCMatrix from its slots (row indices i, column
 // starts p, values x), never dense: sites on columns read in place; sites
 // on rows through one pass that sorts the entries by row.
-SEXP qor_r_fisher_alpha_csc(SEXP i_in, SEXP p_in, SEXP x_in, SEXP nrow_in, SEXP ncol_in, SEXP margin_in,
+static SEXP qor_r_fisher_alpha_csc(SEXP i_in, SEXP p_in, SEXP x_in, SEXP nrow_in, SEXP ncol_in, SEXP margin_in,
                             SEXP se_in, SEXP level_in) {
   if (!Rf_isInteger(i_in) || !Rf_isInteger(p_in) || !Rf_isReal(x_in) || XLENGTH(i_in) != XLENGTH(x_in)) {
     Rf_error("not the slots of a dgCMatrix");
@@ -872,23 +892,24 @@ SEXP qor_r_fisher_alpha_csc(SEXP i_in, SEXP p_in, SEXP x_in, SEXP nrow_in, SEXP 
 }
 
 static const R_CallMethodDef call_methods[] = {
-    {"qor_r_dlogarithmic", reinterpret_cast<DL_FUNC>(&qor_r_dlogarithmic), 3},
-    {"qor_r_plogarithmic", reinterpret_cast<DL_FUNC>(&qor_r_plogarithmic), 4},
-    {"qor_r_qlogarithmic", reinterpret_cast<DL_FUNC>(&qor_r_qlogarithmic), 4},
-    {"qor_r_rlogarithmic", reinterpret_cast<DL_FUNC>(&qor_r_rlogarithmic), 2},
-    {"qor_r_mean", reinterpret_cast<DL_FUNC>(&qor_r_mean), 1},
-    {"qor_r_variance", reinterpret_cast<DL_FUNC>(&qor_r_variance), 1},
-    {"qor_r_sd", reinterpret_cast<DL_FUNC>(&qor_r_sd), 1},
-    {"qor_r_skewness", reinterpret_cast<DL_FUNC>(&qor_r_skewness), 1},
-    {"qor_r_kurtosis", reinterpret_cast<DL_FUNC>(&qor_r_kurtosis), 1},
-    {"qor_r_entropy", reinterpret_cast<DL_FUNC>(&qor_r_entropy), 1},
-    {"qor_r_long_double_digits", reinterpret_cast<DL_FUNC>(&qor_r_long_double_digits), 0},
-    {"qor_r_fit", reinterpret_cast<DL_FUNC>(&qor_r_fit), 2},
-    {"qor_r_fit_interval", reinterpret_cast<DL_FUNC>(&qor_r_fit_interval), 2},
-    {"qor_r_fisher_alpha_dense", reinterpret_cast<DL_FUNC>(&qor_r_fisher_alpha_dense), 6},
-    {"qor_r_fisher_alpha_csc", reinterpret_cast<DL_FUNC>(&qor_r_fisher_alpha_csc), 8},
+    {"qor_r_dlogarithmic", entry(&qor_r_dlogarithmic), 3},
+    {"qor_r_plogarithmic", entry(&qor_r_plogarithmic), 4},
+    {"qor_r_qlogarithmic", entry(&qor_r_qlogarithmic), 4},
+    {"qor_r_rlogarithmic", entry(&qor_r_rlogarithmic), 2},
+    {"qor_r_mean", entry(&qor_r_mean), 1},
+    {"qor_r_variance", entry(&qor_r_variance), 1},
+    {"qor_r_sd", entry(&qor_r_sd), 1},
+    {"qor_r_skewness", entry(&qor_r_skewness), 1},
+    {"qor_r_kurtosis", entry(&qor_r_kurtosis), 1},
+    {"qor_r_entropy", entry(&qor_r_entropy), 1},
+    {"qor_r_long_double_digits", entry(&qor_r_long_double_digits), 0},
+    {"qor_r_fit", entry(&qor_r_fit), 2},
+    {"qor_r_fit_interval", entry(&qor_r_fit_interval), 2},
+    {"qor_r_fisher_alpha_dense", entry(&qor_r_fisher_alpha_dense), 6},
+    {"qor_r_fisher_alpha_csc", entry(&qor_r_fisher_alpha_csc), 8},
     {nullptr, nullptr, 0}};
 
+void R_init_qor(DllInfo* dll);
 void R_init_qor(DllInfo* dll) {
   R_registerRoutines(dll, nullptr, call_methods, nullptr, nullptr);
   R_useDynamicSymbols(dll, FALSE);
