@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <type_traits>
@@ -149,7 +150,48 @@ k_place place(double k, std::uint64_t& whole) {
 
 // R's test for a non-integer x in the d functions (R_nonint): farther from
 // the nearest integer than 1e-7 of its size.
-bool non_integer(double x) { return std::fabs(x - std::nearbyint(x)) > 1e-7 * std::fmax(1.0, std::fabs(x)); }
+// A whole x below 2^63 in magnitude is told apart by one conversion, without
+// the rounding function's call.
+bool whole_fast(double x) {
+  return std::fabs(x) < 0x1p63 && static_cast<double>(static_cast<std::int64_t>(x)) == x;
+}
+bool non_integer(double x) {
+  return !whole_fast(x) && std::fabs(x - std::nearbyint(x)) > 1e-7 * std::fmax(1.0, std::fabs(x));
+}
+
+// The values of one function of k at one prob for k below 1024, each
+// computed once a call: the library's own bits, kept, since tables of
+// abundances and samples repeat small k.  Off for short vectors, where
+// keeping them costs more than it saves.  Its memory is R_alloc's.
+class small_k_memo {
+ public:
+  static constexpr std::uint64_t size = 1024;
+
+  explicit small_k_memo(R_xlen_t n) {
+    if (n >= 256) {
+      value_ = reinterpret_cast<double*>(R_alloc(size, sizeof(double)));
+      known_ = reinterpret_cast<unsigned char*>(R_alloc(size, 1));
+      std::memset(known_, 0, size);
+    }
+  }
+
+  template <class F>
+  double operator()(std::uint64_t k, F f) {
+    if (known_ == nullptr || k >= size) {
+      return f(k);
+    }
+    if (known_[k] == 0) {
+      value_[k] = f(k);
+      known_[k] = 1;
+    }
+    return value_[k];
+  }
+
+ private:
+  double* value_ = nullptr;
+  unsigned char* known_ = nullptr;
+};
+static_assert(std::is_trivially_destructible<small_k_memo>::value, "alive across R's longjmp");
 
 // Beyond 2^64 - 1 every double p < 1 has eps (k + 1) > 2^64 2^-53 = 2048:
 // P(k) and P(X > k) round to 0 and P(X <= k) to 1.  Their logarithms are
@@ -187,7 +229,7 @@ static SEXP qor_r_dlogarithmic(SEXP x_in, SEXP p_in, SEXP log_in) {
       return give_log ? -inf : 0.0;
     }
     std::uint64_t whole = 0;
-    switch (place(std::nearbyint(k), whole)) {
+    switch (place(whole_fast(k) ? k : std::nearbyint(k), whole)) {
       case k_place::below:
         return give_log ? -inf : 0.0;
       case k_place::beyond:
@@ -199,9 +241,13 @@ static SEXP qor_r_dlogarithmic(SEXP x_in, SEXP p_in, SEXP log_in) {
   };
   if (XLENGTH(p) == 1 && valid_p(REAL(p)[0])) {
     const evaluator e(REAL(p)[0]);
+    small_k_memo memo(XLENGTH(r));
+    const auto pdf_of = [&](std::uint64_t j) { return e.pdf(j); };
+    const auto logpdf_of = [&](std::uint64_t j) { return e.logpdf(j); };
     for_each_pair(x, p, r, [&](double k, double prob) {
       return at(
-          k, prob, [&](std::uint64_t j) { return e.pdf(j); }, [&](std::uint64_t j) { return e.logpdf(j); });
+          k, prob, [&](std::uint64_t j) { return memo(j, pdf_of); },
+          [&](std::uint64_t j) { return memo(j, logpdf_of); });
     });
   } else {
     for_each_pair(x, p, r, [&](double k, double prob) {
@@ -258,16 +304,20 @@ static SEXP qor_r_plogarithmic(SEXP q_in, SEXP p_in, SEXP lower_in, SEXP log_in)
   };
   if (XLENGTH(p) == 1 && valid_p(REAL(p)[0])) {
     const evaluator e(REAL(p)[0]);
+    small_k_memo memo(XLENGTH(r));
+    const auto kept = [&](auto&& tail) {
+      run([&](double, std::uint64_t j) { return memo(j, tail); });
+    };
     if (lower) {
       if (give_log) {
-        run([&](double, std::uint64_t j) { return e.logcdf(j); });
+        kept([&](std::uint64_t j) { return e.logcdf(j); });
       } else {
-        run([&](double, std::uint64_t j) { return e.cdf(j); });
+        kept([&](std::uint64_t j) { return e.cdf(j); });
       }
     } else if (give_log) {
-      run([&](double, std::uint64_t j) { return e.logsf(j); });
+      kept([&](std::uint64_t j) { return e.logsf(j); });
     } else {
-      run([&](double, std::uint64_t j) { return e.sf(j); });
+      kept([&](std::uint64_t j) { return e.sf(j); });
     }
   } else if (lower) {
     if (give_log) {
@@ -403,6 +453,55 @@ SEXP of_prob(SEXP p_in, F f) {
 
 extern "C" {
 
+// The draws as R wants them: integers while every one fits, doubles from
+// the first that does not (R's convention since 4.0), written as they come.
+class draws_out {
+ public:
+  explicit draws_out(R_xlen_t n) : n_(n) {
+    result_ = PROTECT(Rf_allocVector(INTSXP, n));
+    ints_ = INTEGER(result_);
+  }
+
+  void set(R_xlen_t i, std::uint64_t k) {
+    if (ints_ != nullptr && k <= static_cast<std::uint64_t>(INT_MAX)) {
+      ints_[i] = static_cast<int>(k);
+    } else {
+      to_doubles(i);
+      doubles_[i] = static_cast<double>(k);
+    }
+  }
+  void set_na(R_xlen_t i) {
+    if (ints_ != nullptr) {
+      ints_[i] = NA_INTEGER;
+    } else {
+      doubles_[i] = NA_REAL;
+    }
+  }
+  // The result, still protected: the caller unprotects it.
+  SEXP result() const { return result_; }
+
+ private:
+  void to_doubles(R_xlen_t done) {
+    if (ints_ == nullptr) {
+      return;
+    }
+    SEXP d = Rf_allocVector(REALSXP, n_);
+    double* out = REAL(d);
+    for (R_xlen_t j = 0; j < done; ++j) {
+      out[j] = ints_[j] == NA_INTEGER ? NA_REAL : static_cast<double>(ints_[j]);
+    }
+    UNPROTECT(1);
+    result_ = PROTECT(d);
+    ints_ = nullptr;
+    doubles_ = out;
+  }
+
+  R_xlen_t n_;
+  SEXP result_;
+  int* ints_ = nullptr;
+  double* doubles_ = nullptr;
+};
+
 // rlogarithmic(n, prob): n a whole number (the R function resolves
 // length(n) > 1), prob recycled.
 static SEXP qor_r_rlogarithmic(SEXP n_in, SEXP p_in) {
@@ -414,28 +513,23 @@ static SEXP qor_r_rlogarithmic(SEXP n_in, SEXP p_in) {
   SEXP p = PROTECT(as_doubles(p_in));
   const R_xlen_t np = XLENGTH(p);
   const double* prob = REAL(p);
-  auto* draws = reinterpret_cast<double*>(R_alloc(static_cast<std::size_t>(n), sizeof(double)));
+  draws_out out(n);
   bool na_made = false;
-  double largest = 0.0;
   r_engine g;
   GetRNGstate();
   if (np == 1 && valid_p(prob[0])) {
     distribution d(prob[0]);
     for (R_xlen_t i = 0; i < n; ++i) {
-      draws[i] = static_cast<double>(d(g));
-    }
-    for (R_xlen_t i = 0; i < n; ++i) {
-      largest = std::fmax(largest, draws[i]);
+      out.set(i, d(g));
     }
   } else {
     for (R_xlen_t i = 0, ip = 0; i < n; ++i) {
       const double v = np == 0 ? NA_REAL : prob[ip];
       if (valid_p(v)) {
         distribution d(v);
-        draws[i] = static_cast<double>(d(g));
-        largest = std::fmax(largest, draws[i]);
+        out.set(i, d(g));
       } else {
-        draws[i] = NA_REAL;
+        out.set_na(i);
         na_made = true;
       }
       if (np != 0 && ++ip == np) {
@@ -444,25 +538,11 @@ static SEXP qor_r_rlogarithmic(SEXP n_in, SEXP p_in) {
     }
   }
   PutRNGstate();
-  SEXP r;
-  if (largest <= INT_MAX) {
-    r = PROTECT(Rf_allocVector(INTSXP, n));
-    int* out = INTEGER(r);
-    for (R_xlen_t i = 0; i < n; ++i) {
-      out[i] = std::isnan(draws[i]) ? NA_INTEGER : static_cast<int>(draws[i]);
-    }
-  } else {
-    r = PROTECT(Rf_allocVector(REALSXP, n));
-    double* out = REAL(r);
-    for (R_xlen_t i = 0; i < n; ++i) {
-      out[i] = draws[i];
-    }
-  }
   if (na_made) {
     Rf_warning("NAs produced");
   }
   UNPROTECT(2);
-  return r;
+  return out.result();
 }
 
 static SEXP qor_r_mean(SEXP p) {

@@ -3,8 +3,8 @@
 # library's C functions and its 64-bit C++ functions, both built with the
 # library's flags; CI rebuilds it and checks that it is unchanged).  A
 # package built with contraction (a * b + c fused) or other arithmetic
-# fails here.  The evaluator (one prob) and the per-prob functions (a
-# vector of prob) are both run.
+# fails here.  The evaluator (one prob), its values kept for long vectors,
+# and the per-prob functions (a vector of prob) are all run.
 
 table <- utils::read.csv(test_path("bits_table.csv"), colClasses = "character")
 num <- function(x) as.numeric(x)
@@ -31,6 +31,11 @@ check_kp <- function(name, f) {
     expect_identical(bits(f(num(r$argument), p)), r$value, label = paste(name, prob))
     both <- f(rep(num(r$argument), each = 2), c(p, 0.25))
     expect_identical(bits(both[c(TRUE, FALSE)]), r$value, label = paste(name, prob, "(vector prob)"))
+    # A long vector of one prob, whose values of k below 1024 are kept for
+    # the call: each repeat the same bits.
+    times <- ceiling(600 / nrow(r))
+    long <- f(rep(num(r$argument), times), p)
+    expect_identical(bits(long), rep(r$value, times), label = paste(name, prob, "(long vector)"))
   }
 }
 
