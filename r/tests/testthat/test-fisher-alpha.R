@@ -33,8 +33,10 @@ test_that("non-integer or negative abundances are errors naming the first", {
   expect_error(fisher_alpha(c(3, Inf)), "x\\[2\\] = Inf is not a count")
   expect_error(fisher_alpha(c(3, 2^64)), "is not a count")
   expect_error(fisher_alpha(matrix(c(1, 2, 3, 0.5), 2)), "x\\[2, 2\\] = 0.5 is not a count")
-  expect_error(fisher_alpha(Matrix::Matrix(matrix(c(1, 0, 3, 0.5), 2), sparse = TRUE)),
-               "x\\[2, 2\\] = 0.5")
+  if (requireNamespace("Matrix", quietly = TRUE)) {
+    expect_error(fisher_alpha(Matrix::Matrix(matrix(c(1, 0, 3, 0.5), 2), sparse = TRUE)),
+                 "x\\[2, 2\\] = 0.5")
+  }
   expect_error(fisher_alpha("a"), "must be numeric")
   expect_error(fisher_alpha(data.frame(a = 1, b = "x")), "column 'b'")
   expect_error(fisher_alpha(1:3, MARGIN = 3), "MARGIN")
@@ -60,6 +62,7 @@ test_that("sites on rows (MARGIN = 1) or columns (MARGIN = 2), named by their di
 })
 
 test_that("a dgCMatrix gives the dense matrix's alphas to the bit, both margins", {
+  skip_if_not_installed("Matrix")
   m <- site_table()
   s <- Matrix::Matrix(m, sparse = TRUE)
   expect_s4_class(s, "dgCMatrix")
@@ -71,6 +74,7 @@ test_that("a dgCMatrix gives the dense matrix's alphas to the bit, both margins"
 })
 
 test_that("a sparse table far too large to be dense is read as it is", {
+  skip_if_not_installed("Matrix")
   # 2000 sites x 10^6 species (16 GB dense), 20 000 entries.
   set.seed(11)
   n <- 20000
@@ -119,5 +123,7 @@ test_that("the BCI plots: vegan's alpha to its root-finder's tolerance, where it
   expect_true(all(s$se > 0 & s$lower < s$alpha & s$alpha < s$upper))
   expect_identical(s$n, unname(as.numeric(rowSums(BCI > 0))))
   expect_identical(s$individuals, unname(as.numeric(rowSums(BCI))))
-  expect_identical(fisher_alpha(Matrix::Matrix(as.matrix(BCI), sparse = TRUE)), ours)
+  if (requireNamespace("Matrix", quietly = TRUE)) {
+    expect_identical(fisher_alpha(Matrix::Matrix(as.matrix(BCI), sparse = TRUE)), ours)
+  }
 })
