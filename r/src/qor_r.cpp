@@ -15,15 +15,15 @@
 // which R frees itself.
 #include "contraction_off.h"
 
-#include <cfloat>
 #include <algorithm>
+#include <cfloat>
 #include <climits>
-#include <new>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <optional>
 #include <type_traits>
 
@@ -305,9 +305,7 @@ static SEXP qor_r_plogarithmic(SEXP q_in, SEXP p_in, SEXP lower_in, SEXP log_in)
   if (XLENGTH(p) == 1 && valid_p(REAL(p)[0])) {
     const evaluator e(REAL(p)[0]);
     small_k_memo memo(XLENGTH(r));
-    const auto kept = [&](auto&& tail) {
-      run([&](double, std::uint64_t j) { return memo(j, tail); });
-    };
+    const auto kept = [&](auto&& tail) { run([&](double, std::uint64_t j) { return memo(j, tail); }); };
     if (lower) {
       if (give_log) {
         kept([&](std::uint64_t j) { return e.logcdf(j); });
@@ -605,7 +603,7 @@ SEXP words_of(const qor::logarithmic_fit& f) {
   SEXP w = PROTECT(Rf_allocVector(REALSXP, 6));
   double* out = REAL(w);
   const std::uint64_t parts[3] = {f.count, f.sum.high, f.sum.low};
-  for (int i = 0; i < 3; ++i) {
+  for (std::size_t i = 0; i < 3; ++i) {
     out[2 * i] = static_cast<double>(parts[i] >> 32);
     out[2 * i + 1] = static_cast<double>(parts[i] & 0xffffffffU);
   }
@@ -619,7 +617,7 @@ qor::logarithmic_fit fit_of_words(SEXP words) {
   }
   const double* w = REAL(words);
   std::uint64_t parts[3];
-  for (int i = 0; i < 3; ++i) {
+  for (std::size_t i = 0; i < 3; ++i) {
     parts[i] = (static_cast<std::uint64_t>(w[2 * i]) << 32) | static_cast<std::uint64_t>(w[2 * i + 1]);
   }
   qor::logarithmic_fit f;
@@ -645,8 +643,8 @@ SEXP named_list(const char* const* names, const SEXP* values, int n) {
 // of the command line's fit: bins cut at the fitted law's quantiles, their
 // edges at the ends of the histogram's buckets, one degree of freedom less
 // for the fitted p; NaN where no test can be made (a fitted p of 0 or
-// rounding to 1, or too few observations for two bins).  No R call inside: the histogram's memory is freed before
-// any R error.
+// rounding to 1, or too few observations for two bins).  No R call inside: the histogram's memory is freed
+// before any R error.
 struct fit_outcome {
   std::optional<qor::logarithmic_fit> fit;
   double statistic = NAN;
@@ -696,27 +694,27 @@ static SEXP qor_r_fit(SEXP x_in, SEXP counts_in) {
   SEXP c = PROTECT(with_counts ? as_doubles(counts_in) : R_NilValue);
   const R_xlen_t n = XLENGTH(x);
   if (with_counts && XLENGTH(c) != n) {
-    Rf_error("'counts' has length %lld, 'x' %lld: one count for each value", static_cast<long long>(XLENGTH(c)),
-             static_cast<long long>(n));
+    Rf_error("'counts' has length %lld, 'x' %lld: one count for each value",
+             static_cast<long long>(XLENGTH(c)), static_cast<long long>(n));
   }
   const double* xv = REAL(x);
   const double* cv = with_counts ? REAL(c) : nullptr;
   for (R_xlen_t i = 0; i < n; ++i) {
     std::uint64_t whole = 0;
     if (std::isnan(xv[i])) {
-      Rf_error("x[%lld] is NA: the fit needs every value", static_cast<long long>(i + 1));
+      Rf_error("x[%lld] is NA: the fit needs every value", static_cast<long long>(i) + 1);
     }
     if (!whole_count(xv[i], whole) || whole == 0) {
       Rf_error("x[%lld] = %s is not a value of the distribution, a whole number from 1 to 2^64 - 1",
-               static_cast<long long>(i + 1), shown(xv[i]).text);
+               static_cast<long long>(i) + 1, shown(xv[i]).text);
     }
     if (with_counts) {
       if (std::isnan(cv[i])) {
-        Rf_error("counts[%lld] is NA", static_cast<long long>(i + 1));
+        Rf_error("counts[%lld] is NA", static_cast<long long>(i) + 1);
       }
       if (!whole_count(cv[i], whole)) {
         Rf_error("counts[%lld] = %s is not a count, a whole number from 0 to 2^64 - 1",
-                 static_cast<long long>(i + 1), shown(cv[i]).text);
+                 static_cast<long long>(i) + 1, shown(cv[i]).text);
       }
     }
   }
@@ -726,9 +724,8 @@ static SEXP qor_r_fit(SEXP x_in, SEXP counts_in) {
                     : "no fit: no observations, or the counts sum past 2^64 - 1 observations");
   }
   const qor::logarithmic_fit& f = *o.fit;
-  const char* names[] = {"n",          "sum",       "mean",       "prob",     "one_minus_prob",
-                         "se",         "loglik",    "alpha",      "alpha_se", "chisq",
-                         "chisq_df",   "chisq_p",   "sums"};
+  const char* names[] = {"n",     "sum",      "mean",  "prob",     "one_minus_prob", "se",  "loglik",
+                         "alpha", "alpha_se", "chisq", "chisq_df", "chisq_p",        "sums"};
   const double sum = static_cast<double>(f.sum.value());
   const double numbers[] = {static_cast<double>(f.count),
                             sum,
@@ -827,13 +824,15 @@ void check_abundance(double x, R_xlen_t row, R_xlen_t column, bool is_matrix) {
     return;
   }
   if (is_matrix) {
-    Rf_error("x[%lld, %lld] = %s is not a count of individuals (a whole number from 0 to 2^64 - 1): "
-             "Fisher's alpha is defined for counts",
-             static_cast<long long>(row + 1), static_cast<long long>(column + 1), shown(x).text);
+    Rf_error(
+        "x[%lld, %lld] = %s is not a count of individuals (a whole number from 0 to 2^64 - 1): "
+        "Fisher's alpha is defined for counts",
+        static_cast<long long>(row) + 1, static_cast<long long>(column) + 1, shown(x).text);
   }
-  Rf_error("x[%lld] = %s is not a count of individuals (a whole number from 0 to 2^64 - 1): "
-           "Fisher's alpha is defined for counts",
-           static_cast<long long>(row + 1), shown(x).text);
+  Rf_error(
+      "x[%lld] = %s is not a count of individuals (a whole number from 0 to 2^64 - 1): "
+      "Fisher's alpha is defined for counts",
+      static_cast<long long>(row) + 1, shown(x).text);
 }
 
 SEXP alpha_result(R_xlen_t sites, bool with_se, alpha_columns& out) {
@@ -864,7 +863,7 @@ extern "C" {
 // fisher_alpha of a dense numeric matrix (a vector is one site of
 // length(x) species): sites on rows for margin 1, on columns for margin 2.
 static SEXP qor_r_fisher_alpha_dense(SEXP x_in, SEXP nrow_in, SEXP ncol_in, SEXP margin_in, SEXP se_in,
-                              SEXP level_in) {
+                                     SEXP level_in) {
   SEXP x = PROTECT(as_doubles(x_in));
   const auto nrow = static_cast<R_xlen_t>(Rf_asReal(nrow_in));
   const auto ncol = static_cast<R_xlen_t>(Rf_asReal(ncol_in));
@@ -909,8 +908,8 @@ static SEXP qor_r_fisher_alpha_dense(SEXP x_in, SEXP nrow_in, SEXP ncol_in, SEXP
 // fisher_alpha of a Matrix::dgCMatrix from its slots (row indices i, column
 // starts p, values x), never dense: sites on columns read in place; sites
 // on rows through one pass that sorts the entries by row.
-static SEXP qor_r_fisher_alpha_csc(SEXP i_in, SEXP p_in, SEXP x_in, SEXP nrow_in, SEXP ncol_in, SEXP margin_in,
-                            SEXP se_in, SEXP level_in) {
+static SEXP qor_r_fisher_alpha_csc(SEXP i_in, SEXP p_in, SEXP x_in, SEXP nrow_in, SEXP ncol_in,
+                                   SEXP margin_in, SEXP se_in, SEXP level_in) {
   if (!Rf_isInteger(i_in) || !Rf_isInteger(p_in) || !Rf_isReal(x_in) || XLENGTH(i_in) != XLENGTH(x_in)) {
     Rf_error("not the slots of a dgCMatrix");
   }
@@ -947,7 +946,8 @@ static SEXP qor_r_fisher_alpha_csc(SEXP i_in, SEXP p_in, SEXP x_in, SEXP nrow_in
   // column order, as from a dense matrix.
   auto* sums = reinterpret_cast<qor::logarithmic_sums*>(
       R_alloc(static_cast<std::size_t>(sites > 0 ? sites : 1), sizeof(qor::logarithmic_sums)));
-  auto* has_na = reinterpret_cast<bool*>(R_alloc(static_cast<std::size_t>(sites > 0 ? sites : 1), sizeof(bool)));
+  auto* has_na =
+      reinterpret_cast<bool*>(R_alloc(static_cast<std::size_t>(sites > 0 ? sites : 1), sizeof(bool)));
   for (R_xlen_t s = 0; s < sites; ++s) {
     new (sums + s) qor::logarithmic_sums();
     has_na[s] = false;

@@ -128,19 +128,19 @@ int main(int argc, char** argv) {
   std::printf("function,prob,argument,value\n");
 
   // p on both sides of the routes' boundaries (1/16, 1/2, near 0 and 1).
-  const double ps[] = {0x1p-1074, 1e-300, 1e-10, 0.0078125, 0.0625 - 0x1p-57, 0.0625, 0.3,
-                       0.5 - 0x1p-54, 0.5, 0.9, 0.99, 0.999999, 1.0 - 1e-12, 1.0 - 0x1p-53};
+  const double ps[] = {0x1p-1074,     1e-300, 1e-10, 0.0078125, 0.0625 - 0x1p-57, 0.0625,      0.3,
+                       0.5 - 0x1p-54, 0.5,    0.9,   0.99,      0.999999,         1.0 - 1e-12, 1.0 - 0x1p-53};
   // k on both sides of the tails' boundaries (15/16, y = 1 and 2 near p = 1,
   // 2^32, 2^53).
-  const double ks[] = {1, 2, 3, 15, 16, 17, 50, 100, 1000, 100000, 1e6, 4294967295.0, 0x1p32, 0x1p40,
-                       0x1p53, 0x1p62};
+  const double ks[] = {1,    2,      3,   15,           16,     17,     50,     100,
+                       1000, 100000, 1e6, 4294967295.0, 0x1p32, 0x1p40, 0x1p53, 0x1p62};
   // Points where a build that contracts a * b + c gives other bits (GCC
   // with -march=haswell -ffp-contract=fast, compared with this build over
   // 200 000 random points: about one point in 5000 moves by an ulp, in the
   // tails and the entropy), so that such a build fails the tests.
   const std::pair<double, double> contracted[] = {
-      {0x1.1cb8536cp-1, 0x1p+4},      {0x1.e91abccep-1, 0x1.adep+11},       {0x1.a9f3c124p-1, 0x1.a8p+5},
-      {0x1.bce41da2p-1, 0x1.d2p+7},   {0x1.dd078f88p-1, 0x1.8d8p+9},        {0x1.fffffdc35d612p-1, 0x1p+4},
+      {0x1.1cb8536cp-1, 0x1p+4},      {0x1.e91abccep-1, 0x1.adep+11}, {0x1.a9f3c124p-1, 0x1.a8p+5},
+      {0x1.bce41da2p-1, 0x1.d2p+7},   {0x1.dd078f88p-1, 0x1.8d8p+9},  {0x1.fffffdc35d612p-1, 0x1p+4},
       {0x1.fffeff596f0cap-1, 0x1p+4}, {0x1.a36fce26p-1, 0x1.9p+4}};
   for (const auto& [p, kd] : contracted) {
     const auto k = static_cast<unsigned>(kd);
