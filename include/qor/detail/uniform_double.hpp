@@ -55,21 +55,17 @@ inline double uniform_double(Engine& g) {
 // qor_rng_nonzero_double on an engine the compiler can see into: the same
 // doubles from the same outputs, exact zeros skipped alike, without the
 // indirect call through a qor_rng_type (which not every compiler inlines).
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wfloat-equal"
-#endif
+// uniform_double is never negative nor NaN, so "not above zero" is "zero",
+// and needs no exact comparison (nor a pragma to silence -Wfloat-equal,
+// which packaging checks such as R's reject in a header).
 template <class Engine>
 inline double nonzero_uniform_double(Engine& g) {
   double x;
   do {
     x = uniform_double(g);
-  } while (x == 0.0);  // exact by intent: only a zero is redrawn
+  } while (!(x > 0.0));  // only a zero is redrawn
   return x;
 }
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
 
 }  // namespace qor::detail
 

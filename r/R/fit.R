@@ -1,0 +1,99 @@
+# The maximum-likelihood fit of the logarithmic distribution: the C++
+# library's fit (qor/logarithmic_fit.hpp) of the sample's exact sums, with
+# R's model methods around it.
+
+fit_logarithmic <- function(x, counts = NULL) {
+  f <- .Call(C_qor_r_fit, x, counts)
+  f$call <- match.call()
+  class(f) <- "logarithmic_fit"
+  f
+}
+
+# The likelihood-ratio intervals of p, 1 - p and alpha at `level`, from the
+# fit's exact sums.
+fit_interval <- function(object, level) {
+  if (!is.numeric(level) || length(level) != 1L || is.na(level) ||
+      level < 0 || level > 1)
+    stop("'level' must be a single number in [0, 1]")
+  b <- .Call(C_qor_r_fit_interval, object$sums, level)
+  list(prob = b[1:2], one_minus_prob = b[3:4], alpha = b[5:6])
+}
+
+coef.logarithmic_fit <- function(object, ...) c(prob = object$prob)
+
+vcov.logarithmic_fit <- function(object, ...)
+  matrix(object$se^2, 1L, 1L, dimnames = list("prob", "prob"))
+
+nobs.logarithmic_fit <- function(object, ...) object$n
+
+logLik.logarithmic_fit <- function(object, ...)
+  structure(object$loglik, df = 1L, nobs = object$n, class = "logLik")
+
+confint.logarithmic_fit <- function(object, parm = c("prob", "alpha"),
+                                    level = 0.95, ...) {
+  known <- c("prob", "alpha")
+  if (is.numeric(parm)) parm <- known[parm]
+  if (!is.character(parm) || anyNA(parm) || !all(parm %in% known))
+    stop("'parm' must name \"prob\" or \"alpha\"")
+  b <- fit_interval(object, level)
+  a <- (1 - level) / 2
+  pct <- paste(format(100 * c(a, 1 - a), trim = TRUE, scientific = FALSE,
+                      digits = 3), "%")
+  ci <- matrix(NA_real_, length(parm), 2L, dimnames = list(parm, pct))
+  for (name in parm) ci[name, ] <- b[[name]]
+  ci
+}
+
+print.logarithmic_fit <- function(x, digits = max(3L, getOption("digits") - 3L),
+                                  ...) {
+  cat("Logarithmic distribution fitted by maximum likelihood\n")
+  cat("n =", format(x$n, digits = 15), "observations (species), sum",
+      format(x$sum, digits = 15), "(individuals), mean",
+      format(x$mean, digits = digits), "\n")
+  cat("prob =", format(x$prob, digits = digits), "+/-",
+      format(x$se, digits = digits))
+  if (x$prob > 0.99)
+    cat(", 1 - prob =", format(x$one_minus_prob, digits = digits))
+  cat("\nFisher's alpha =", format(x$alpha, digits = digits), "+/-",
+      format(x$alpha_se, digits = digits), "\n")
+  invisible(x)
+}
+
+summary.logarithmic_fit <- function(object, level = 0.95, ...) {
+  b <- fit_interval(object, level)
+  table <- rbind(prob = c(object$prob, object$se, b$prob),
+                 alpha = c(object$alpha, object$alpha_se, b$alpha))
+  colnames(table) <- c("Estimate", "Std. Error", "lower", "upper")
+  structure(list(call = object$call, n = object$n, sum = object$sum,
+                 mean = object$mean, level = level, coefficients = table,
+                 one_minus_prob = object$one_minus_prob,
+                 one_minus_prob_interval = b$one_minus_prob,
+                 loglik = object$loglik, chisq = object$chisq,
+                 chisq_df = object$chisq_df, chisq_p = object$chisq_p),
+            class = "summary.logarithmic_fit")
+}
+
+print.summary.logarithmic_fit <- function(x, digits = max(3L, getOption("digits") - 3L),
+                                          ...) {
+  cat("\nCall:\n", paste(deparse(x$call), collapse = "\n"), "\n\n", sep = "")
+  cat("n =", format(x$n, digits = 15), "observations (species), sum",
+      format(x$sum, digits = 15), "(individuals), mean",
+      format(x$mean, digits = digits), "\n\n")
+  cat("Estimates with ", format(100 * x$level), "% likelihood-ratio intervals:\n",
+      sep = "")
+  print(x$coefficients, digits = digits)
+  if (x$coefficients["prob", "Estimate"] > 0.99)
+    cat("1 - prob =", format(x$one_minus_prob, digits = digits), "in [",
+        format(x$one_minus_prob_interval[2L], digits = digits), ",",
+        format(x$one_minus_prob_interval[1L], digits = digits), "]\n")
+  cat("\nlog-likelihood", format(x$loglik, digits = digits + 3L), "on 1 df\n")
+  if (is.na(x$chisq)) {
+    cat("no chi-square test: the fitted prob is 0 or rounds to 1, or too few",
+        "observations for two bins\n")
+  } else {
+    cat("chi-square", format(x$chisq, digits = digits), "on", x$chisq_df,
+        "degrees of freedom, p-value", format.pval(x$chisq_p, digits = digits),
+        "\n")
+  }
+  invisible(x)
+}

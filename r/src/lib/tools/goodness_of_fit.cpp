@@ -1,0 +1,1 @@
+../../../../tools/goodness_of_fit.cpp

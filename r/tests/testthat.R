@@ -1,0 +1,4 @@
+library(testthat)
+library(qor)
+
+test_check("qor")
