@@ -4,6 +4,7 @@
 // only of qor-logarithmic commands (a pipe between two of them included) is
 // written as block_<line>.sh, to be run with the tool on PATH; other shell
 // blocks build, install or download and are left to the tests that do so.
+// A cmake block must be a marked excerpt ("# Excerpt of FILE").
 //
 // A block is either a complete program (it defines main) or says on its
 // first line that it is an excerpt of a file of the project:
@@ -31,7 +32,7 @@ std::string trimmed(const std::string& line) {
 }
 
 struct block {
-  std::string language;  // "c", "cpp" or "sh"
+  std::string language;  // "c", "cpp", "sh" or "cmake"
   int line;              // of the opening fence
   std::vector<std::string> lines;
 };
@@ -51,7 +52,7 @@ std::vector<block> code_blocks(std::istream& in) {
       }
       inside = true;
       const std::string language = trimmed(line.substr(3));
-      wanted = language == "c" || language == "cpp" || language == "sh";
+      wanted = language == "c" || language == "cpp" || language == "sh" || language == "cmake";
       if (wanted) {
         blocks.push_back({language, number, {}});
       }
@@ -75,7 +76,7 @@ bool defines_main(const block& b) {
 
 // The file an excerpt names, or "" when the block is not marked as one.
 std::string excerpt_source(const block& b) {
-  const std::string marks[] = {"// Excerpt of ", "/* Excerpt of "};
+  const std::string marks[] = {"// Excerpt of ", "/* Excerpt of ", "# Excerpt of "};
   if (b.lines.empty()) {
     return "";
   }
@@ -154,7 +155,7 @@ int main(int argc, char** argv) {
       }
       continue;
     }
-    if (defines_main(b)) {
+    if (b.language != "cmake" && defines_main(b)) {
       const std::string name = output + "/block_" + std::to_string(b.line) + "." + b.language;
       std::ofstream out(name);
       for (const auto& line : b.lines) {
@@ -169,8 +170,10 @@ int main(int argc, char** argv) {
     }
     const std::string source = excerpt_source(b);
     if (source.empty()) {
-      std::cerr << where << ": a " << b.language
-                << " block that is neither a complete program nor marked \"// Excerpt of FILE\"\n";
+      std::cerr
+          << where << ": a " << b.language
+          << " block that is neither a complete program nor marked as an excerpt (\"// Excerpt of FILE\","
+          << " \"# Excerpt of FILE\" for cmake)\n";
       ++failures;
       continue;
     }
