@@ -3,7 +3,7 @@
 # with the README's command, `cc app.c $(pkg-config --cflags --libs qor)`.
 # Then builds PROJECT_DIR as a shared library, installs it, moves the
 # installed prefix elsewhere and runs the installed tool and the README's
-# command from there.
+# command from there, without LD_LIBRARY_PATH with an RPATH.
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
@@ -32,6 +32,13 @@ readme_pkg_config_build(${prefix})
 run(${WORK_DIR}/a.out)
 message(STATUS "pkg-config consumer: ${run_output}")
 
+# C++ through pkg-config: its Cflags carry no language standard, so the
+# command names C++17, as docs/cpp.md says.
+file(COPY_FILE ${SOURCE_DIR}/package/consumer.cpp ${WORK_DIR}/app.cpp)
+run(sh -c "\"$0\" -std=c++17 app.cpp $(pkg-config --cflags --libs qor) -o app_cpp" ${CXX_COMPILER})
+run(${WORK_DIR}/app_cpp)
+message(STATUS "pkg-config C++ consumer: ${run_output}")
+
 # The shared build, installed and then moved: the tool finds libqor through
 # its $ORIGIN-relative RPATH, the .pc file finds its prefix from where it is.
 run(${CMAKE_COMMAND} -S ${PROJECT_DIR} -B ${WORK_DIR}/shared-build -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -50,6 +57,17 @@ set(ENV{LD_LIBRARY_PATH} "${moved_libdir}")
 run(${WORK_DIR}/a.out)
 message(STATUS "pkg-config consumer of the shared library: ${run_output}")
 unset(ENV{LD_LIBRARY_PATH})
+
+# Without LD_LIBRARY_PATH a program of the moved prefix does not find
+# libqor.so, unless it is given an RPATH, as the README says, from the .pc
+# file's libdir.
+execute_process(COMMAND ${WORK_DIR}/a.out RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+if(rc EQUAL 0)
+  message(FATAL_ERROR "a program of the shared prefix ran without LD_LIBRARY_PATH or RPATH")
+endif()
+run(sh -c "cc app.c $(pkg-config --cflags --libs qor) -Wl,-rpath,$(pkg-config --variable=libdir qor)")
+run(${WORK_DIR}/a.out)
+message(STATUS "pkg-config consumer of the shared library, with an RPATH: ${run_output}")
 
 # The tool really runs on the shared library: without it, it cannot start.
 file(GLOB shared_objects ${moved}/lib*/libqor.so*)

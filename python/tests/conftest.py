@@ -4,7 +4,8 @@ import pytest
 
 
 def pytest_addoption(parser):
-    parser.addoption("--readme", default=None, help="the README whose ```python blocks are run")
+    parser.addoption("--readme", default=None,
+                     help="the README whose ```python blocks, and those of docs/*.md beside it, are run")
 
 
 @pytest.fixture

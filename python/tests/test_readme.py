@@ -1,6 +1,14 @@
-"""The README's ```python blocks run as shown."""
+"""The ```python blocks of the README and of docs/*.md run as shown."""
 
+import glob
+import os
 import re
+
+
+def documents(readme):
+    """The README and the pages of docs/ beside it."""
+    pages = sorted(glob.glob(os.path.join(os.path.dirname(os.path.abspath(readme)), "docs", "*.md")))
+    return [readme] + pages
 
 
 def python_blocks(path):
@@ -9,10 +17,13 @@ def python_blocks(path):
 
 
 def test_the_readmes_python_examples_run(readme, capsys):
-    blocks = python_blocks(readme)
-    assert len(blocks) >= 4
-    for i, code in enumerate(blocks):
-        exec(compile(code, f"README python block {i + 1}", "exec"), {})
+    assert python_blocks(readme), "the README shows no Python"
+    count = 0
+    for path in documents(readme):
+        for i, code in enumerate(python_blocks(path)):
+            exec(compile(code, f"{os.path.basename(path)} python block {i + 1}", "exec"), {})
+            count += 1
+    assert count >= 5
 
 
 def accuracy_rows(path):

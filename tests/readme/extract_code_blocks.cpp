@@ -1,6 +1,10 @@
 // Writes the C and C++ code blocks of a Markdown file into a directory, one
 // file a block (block_<line>.c or block_<line>.cpp, after the line of its
-// opening fence), so that they can be compiled and run.
+// opening fence), so that they can be compiled and run.  A shell block made
+// only of qor-logarithmic commands (a pipe between two of them included) is
+// written as block_<line>.sh, to be run with the tool on PATH; other shell
+// blocks build, install or download and are left to the tests that do so.
+// A cmake block must be a marked excerpt ("# Excerpt of FILE").
 //
 // A block is either a complete program (it defines main) or says on its
 // first line that it is an excerpt of a file of the project:
@@ -28,7 +32,7 @@ std::string trimmed(const std::string& line) {
 }
 
 struct block {
-  std::string language;  // "c" or "cpp"
+  std::string language;  // "c", "cpp", "sh" or "cmake"
   int line;              // of the opening fence
   std::vector<std::string> lines;
 };
@@ -48,7 +52,7 @@ std::vector<block> code_blocks(std::istream& in) {
       }
       inside = true;
       const std::string language = trimmed(line.substr(3));
-      wanted = language == "c" || language == "cpp";
+      wanted = language == "c" || language == "cpp" || language == "sh" || language == "cmake";
       if (wanted) {
         blocks.push_back({language, number, {}});
       }
@@ -72,7 +76,7 @@ bool defines_main(const block& b) {
 
 // The file an excerpt names, or "" when the block is not marked as one.
 std::string excerpt_source(const block& b) {
-  const std::string marks[] = {"// Excerpt of ", "/* Excerpt of "};
+  const std::string marks[] = {"// Excerpt of ", "/* Excerpt of ", "# Excerpt of "};
   if (b.lines.empty()) {
     return "";
   }
@@ -87,6 +91,33 @@ std::string excerpt_source(const block& b) {
     }
   }
   return "";
+}
+
+// A shell block whose every command is the tool's: each non-blank line
+// starts with qor-logarithmic, and so does every stage of a pipe.
+bool runs_only_the_tool(const block& b) {
+  const std::string tool = "qor-logarithmic ";
+  bool any = false;
+  for (const auto& line : b.lines) {
+    const std::string command = trimmed(line);
+    if (command.empty()) {
+      continue;
+    }
+    std::size_t start = 0;
+    while (true) {
+      const auto bar = command.find('|', start);
+      const std::string stage = trimmed(command.substr(start, bar == std::string::npos ? bar : bar - start));
+      if (stage.rfind(tool, 0) != 0) {
+        return false;
+      }
+      if (bar == std::string::npos) {
+        break;
+      }
+      start = bar + 1;
+    }
+    any = true;
+  }
+  return any;
 }
 
 }  // namespace
@@ -108,7 +139,23 @@ int main(int argc, char** argv) {
   int programs = 0;
   for (const block& b : code_blocks(in)) {
     const std::string where = readme + ":" + std::to_string(b.line);
-    if (defines_main(b)) {
+    if (b.language == "sh") {
+      if (runs_only_the_tool(b)) {
+        const std::string name = output + "/block_" + std::to_string(b.line) + ".sh";
+        std::ofstream out(name);
+        out << "set -eo pipefail\n";
+        for (const auto& line : b.lines) {
+          out << line << "\n";
+        }
+        if (!out) {
+          std::cerr << "cannot write " << name << "\n";
+          return 2;
+        }
+        ++programs;
+      }
+      continue;
+    }
+    if (b.language != "cmake" && defines_main(b)) {
       const std::string name = output + "/block_" + std::to_string(b.line) + "." + b.language;
       std::ofstream out(name);
       for (const auto& line : b.lines) {
@@ -123,8 +170,10 @@ int main(int argc, char** argv) {
     }
     const std::string source = excerpt_source(b);
     if (source.empty()) {
-      std::cerr << where << ": a " << b.language
-                << " block that is neither a complete program nor marked \"// Excerpt of FILE\"\n";
+      std::cerr
+          << where << ": a " << b.language
+          << " block that is neither a complete program nor marked as an excerpt (\"// Excerpt of FILE\","
+          << " \"# Excerpt of FILE\" for cmake)\n";
       ++failures;
       continue;
     }
@@ -147,6 +196,6 @@ int main(int argc, char** argv) {
       }
     }
   }
-  std::cout << programs << " complete programs written to " << output << "\n";
+  std::cout << programs << " complete programs and tool commands written to " << output << "\n";
   return failures == 0 ? 0 : 1;
 }
