@@ -194,19 +194,22 @@ file(WRITE ${WORK_DIR}/counts_many.txt "1 2147483647\n2 1\n")
 expect_run(fit_counts_many 0 "^n = 2147483648 observations[^\n]*sum of values = 2147483649 [^\n]*\np = 9\\.31322573[0-9]*e-10 ± 9\\.31e-10\n95% likelihood-ratio interval: p in \\[5\\.31402[0-9]*e-11, 4\\.10063[0-9]*e-09\\]"
            "^$" fit --counts ${WORK_DIR}/counts_many.txt)
 # --level and --alpha.
-expect_run(fit_level 0 "\n99% likelihood-ratio interval: p in \\[0\\.2[0-9]*, 0\\.99[0-9]*\\]\n.*99% interval" "^$"
+# Above 0.99 a bound has 1 - bound beside it.
+expect_run(fit_level 0 "\n99% likelihood-ratio interval: p in \\[0\\.2[0-9]*, 0\\.99[0-9]*\\], 1 - p in \\[0\\.0092[0-9]*, 0\\.76[0-9]*\\]\n.*99% interval" "^$"
            fit ${WORK_DIR}/five.txt --level 0.99)
 expect_run(fit_alpha 1 "not consistent with P\\(k\\) at level 1: " "^$" fit ${WORK_DIR}/sample.txt --alpha 1)
 # A species table: the abundance in the second field; zeros skipped on request.
 file(WRITE ${WORK_DIR}/species.txt "Poa_annua 12 x\nFestuca_rubra 1\n\nCarex_flacca 0\nBromus_erectus 3\n")
 expect_run(fit_column 0 "^n = 3 observations \\(species\\), sum of values = 16 \\(individuals\\), mean 5\\.333333333333333\nskipped 1 zero \\(--skip-zeros\\)\n"
            "^$" fit ${WORK_DIR}/species.txt --column 2 --skip-zeros)
-# A header or a comment on the first line: the message says how to drop it.
+# A header or a comment on the first line: the message names --header.
 file(WRITE ${WORK_DIR}/header.txt "species abundance\nPoa_annua 12\nBellis 1\n")
-expect_rejected(fit_header "line 1: 'abundance' is not a whole number.*drop a header or comment line, e\\.g\\. with tail -n \\+2"
+expect_rejected(fit_header "line 1: 'abundance' is not a whole number \\(--column 2\\); to skip a first line of names \\(or a comment\\), use --header"
                 fit ${WORK_DIR}/header.txt --column 2)
 file(WRITE ${WORK_DIR}/comment.txt "# site A\n1\n2\n")
-expect_rejected(fit_comment "line 1: '#' is not a positive whole number.*tail -n \\+2" fit ${WORK_DIR}/comment.txt)
+expect_rejected(fit_comment "line 1: '#' is not a positive whole number; to skip a first line of names \\(or a comment\\), use --header" fit ${WORK_DIR}/comment.txt)
+expect_run(fit_header_skipped 0 "^n = 2 observations \\(species\\), sum of values = 13 " "^$" fit ${WORK_DIR}/header.txt --column 2 --header)
+expect_run(fit_comment_skipped 0 "^n = 2 observations \\(species\\), sum of values = 3 " "^$" fit ${WORK_DIR}/comment.txt --header)
 expect_rejected(fit_column_zero "line 4: '0' is not a value of the distribution.*--skip-zeros" fit ${WORK_DIR}/species.txt --column 2)
 file(WRITE ${WORK_DIR}/column_short.txt "Poa_annua 12\nFestuca_rubra\n")
 expect_rejected(fit_column_missing "line 2: no field 2 \\(--column 2\\): the line has 1 field" fit ${WORK_DIR}/column_short.txt --column 2)
@@ -278,4 +281,259 @@ foreach(args "cdf;0.5" "quantile;0.5;0.5" "stats;0.5" "fit;${WORK_DIR}/sample.tx
   if(NOT rc EQUAL 1 OR NOT err MATCHES "^qor-logarithmic: cannot write to standard output: No space left on device\n$")
     message(SEND_ERROR "${args} > /dev/full: status ${rc}, stderr '${err}'")
   endif()
+endforeach()
+
+# Interval bounds read back to their doubles: the upper bound of p for one
+# 17 is 1 - 2^-53, which %.10g printed as 1; 1 - p beside the bounds.
+expect_fit_of_bytes(fit_bound_below_one 0 "\n95% likelihood-ratio interval: p in \\[0\\.83751909544553, 0\\.9999999999999999\\], 1 - p in \\[8\\.325051633482628e-17, 0\\.16248090455447\\]\nFisher's alpha = 0\\.23217876061490272 ± 0\\.127, 95% interval \\[0\\.027009013224894927, 0\\.5502987368214076\\]\n"
+                    "^$" "17\\n")
+
+# Tables as spreadsheets write them: the separator found on the first line
+# (or given), RFC 4180 quotes, CRLF, padded lines, --header.
+function(expect_table_fit name text expected)
+  file(WRITE ${WORK_DIR}/table_${name}.txt "${text}")
+  expect_run(fit_table_${name} 0 "^n = ${expected}" "^$" fit ${WORK_DIR}/table_${name}.txt ${ARGN})
+endfunction()
+expect_table_fit(csv_column "species,abundance\n\"Poa annua, L.\",12\nBellis,1\n\"Carex \"\"x\"\"\",3\r\n"
+                 "3 observations[^\n]*= 16 " --header --column 2)
+expect_table_fit(semicolon_crlf "species;abundance\r\nPoa;12\r\nBellis;1\r\n" "2 observations[^\n]*= 13 "
+                 --header --column 2)
+expect_table_fit(tab_names_with_spaces "species\tabundance\nPoa annua\t12\nBellis perennis\t1\n"
+                 "2 observations[^\n]*= 13 " --header --column 2)
+expect_table_fit(csv_values "1,2,3\n4,5\n" "5 observations[^\n]*= 15 ")
+expect_table_fit(csv_counts "value,count\n1,50\n2,20\n" "70 observations[^\n]*= 90 " --header --counts)
+expect_table_fit(given_semicolon "1;2\n3;4\n" "2 observations[^\n]*= 6 " --separator=semicolon --column 2)
+expect_table_fit(given_comma_over_tab "a\tb,7\n" "1 observation[^\n]*= 7 " --separator , --column 2)
+expect_table_fit(padded_lines "a,b\n1,2\n,,\n3,4\n,\n" "2 observations[^\n]*= 6 " --header --column 2)
+expect_table_fit(quoted_numbers "\"3\",\"4\"\n" "2 observations[^\n]*= 7 ")
+expect_table_fit(whitespace_quoted_name "\"Poa annua\" 12\nBellis 1\n" "2 observations[^\n]*= 13 " --column 2)
+function(expect_table_refused name text message)
+  file(WRITE ${WORK_DIR}/bad_table_${name}.txt "${text}")
+  expect_rejected(fit_table_${name} "${message}" fit ${WORK_DIR}/bad_table_${name}.txt ${ARGN})
+endfunction()
+expect_table_refused(comma_in_whitespace "12\n40,42\n"
+  "line 2: '40,42' is not a positive whole number; the fields are separated by white space, as line 1 has no tab, ';' or ',': if ',' separates them, use --separator ,")
+expect_table_refused(comma_given_whitespace "40,42\n"
+  "line 1: '40,42' is not a positive whole number; the fields are separated by white space \\(--separator\\): if ',' separates them"
+  --separator whitespace)
+expect_table_refused(decimal_comma "1;2,5\n"
+  "line 1: '2,5' is not a positive whole number; the fields are separated by ';', as found on line 1: if ',' separates them, use --separator ,")
+expect_table_refused(space_in_tab "1\t2 3\n"
+  "line 1: '2 3' is not a positive whole number; the fields are separated by tab, as found on line 1: if white space separates them, use --separator whitespace")
+expect_table_refused(empty_field "1,,3\n" "line 1: field 2 is empty, where a positive whole number belongs")
+expect_table_refused(empty_count "1,\n" "line 1: field 2 is empty, where a count \\(a whole number\\) belongs" --counts)
+expect_table_refused(open_quote "1,2\n\"3\n" "line 2: a quoted field opens here and never closes")
+expect_table_refused(csv_header "species,abundance\nPoa,3\n"
+  "line 1: 'abundance' is not a whole number \\(--column 2\\); to skip a first line of names \\(or a comment\\), use --header"
+  --column 2)
+expect_table_refused(quoted_header "\"a\",\"b\"\n1,2\n" "line 1: 'a' is not a positive whole number; to skip a first line")
+expect_table_refused(header_only "species,abundance\n" "no observations: the input is empty" --header)
+# Past a header, a word is no header: no hint.
+file(WRITE ${WORK_DIR}/word_after_header.txt "n\nx\n")
+expect_run(fit_table_word_after_header 2 "^$" "^qor-logarithmic: line 2: 'x' is not a positive whole number\n$"
+           fit ${WORK_DIR}/word_after_header.txt --header)
+expect_table_refused(bad_separator "1\n" "invalid SEP '\\|': expected ',', ';', tab, whitespace or auto" --separator |)
+
+# fit --by-row and --by-column: each sample's line against `fit` on that
+# sample alone.  n, the individuals, p, 1 - p (where fit prints it), alpha
+# and its interval must be the same text (the shortest digits of the same
+# double); the two errors and the p-value agree to the digits fit prints.
+function(fit_alone file out_var)
+  execute_process(COMMAND ${TOOL} fit ${file} --skip-zeros ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out
+                  ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(SEND_ERROR "fit ${file}: status ${rc}: ${err}")
+  endif()
+  string(REGEX MATCH "^n = ([0-9]+) observations? \\(species\\), sum of values = ([0-9]+) " m "${out}")
+  set(n "${CMAKE_MATCH_1}")
+  set(s "${CMAKE_MATCH_2}")
+  string(REGEX MATCH "\np = ([^ ]+) ± ([^,\n]+)(, 1 - p = ([^\n]+))?\n" m "${out}")
+  set(p "${CMAKE_MATCH_1}")
+  set(p_se "${CMAKE_MATCH_2}")
+  set(q "${CMAKE_MATCH_4}")
+  string(REGEX MATCH "\nFisher's alpha = ([^ ]+) ± ([^,]+), [0-9.]+% interval \\[([^,]+), ([^]]+)\\]\n" m "${out}")
+  set(alpha "${CMAKE_MATCH_1}")
+  set(alpha_se "${CMAKE_MATCH_2}")
+  set(alpha_low "${CMAKE_MATCH_3}")
+  set(alpha_high "${CMAKE_MATCH_4}")
+  set(p_value nan)
+  if(out MATCHES "chi-square p-value ([^\n]+)\n")
+    set(p_value "${CMAKE_MATCH_1}")
+  elseif(NOT out MATCHES "no chi-square test")
+    message(SEND_ERROR "fit ${file}: neither a p-value nor no test:\n${out}")
+  endif()
+  set(${out_var} "${n}|${s}|${p}|${q}|${p_se}|${alpha}|${alpha_se}|${alpha_low}|${alpha_high}|${p_value}" PARENT_SCOPE)
+endfunction()
+function(printed format x out_var)
+  execute_process(COMMAND printf "${format}" "${x}" OUTPUT_VARIABLE text)
+  set(${out_var} "${text}" PARENT_SCOPE)
+endfunction()
+# A table line (tab-separated) as fit_alone gives the same sample.
+function(as_fit_prints line out_var)
+  string(REPLACE "\t" ";" f "${line}")
+  list(GET f 1 n)
+  list(GET f 2 s)
+  list(GET f 3 p)
+  list(GET f 4 q)
+  list(GET f 5 p_se)
+  list(GET f 6 alpha)
+  list(GET f 7 alpha_se)
+  list(GET f 8 alpha_low)
+  list(GET f 9 alpha_high)
+  list(GET f 10 p_value)
+  if(NOT p MATCHES "^0\\.99|^1$" OR p STREQUAL "0.99")
+    set(q "")  # fit prints 1 - p above 0.99 only
+  endif()
+  printed("%.3g" "${p_se}" p_se)
+  printed("%.3g" "${alpha_se}" alpha_se)
+  if(NOT p_value STREQUAL "nan")
+    printed("%.4g" "${p_value}" p_value)
+  endif()
+  set(${out_var} "${n}|${s}|${p}|${q}|${p_se}|${alpha}|${alpha_se}|${alpha_low}|${alpha_high}|${p_value}" PARENT_SCOPE)
+endfunction()
+# The table's lines, past its header line, checked one by one against the
+# samples' files (a sample of no value above 0 has its nan line instead).
+function(expect_table_as_alone name table_output names files)
+  string(REGEX REPLACE "\n$" "" table_output "${table_output}")
+  string(REPLACE "\n" ";" lines "${table_output}")
+  list(GET lines 0 head)
+  if(NOT head STREQUAL "sample\tn\tindividuals\tp\tone_minus_p\tp_se\talpha\talpha_se\talpha_low\talpha_high\tp_value")
+    message(SEND_ERROR "${name}: header line '${head}'")
+  endif()
+  list(REMOVE_AT lines 0)
+  list(LENGTH lines count)
+  list(LENGTH files expected_count)
+  if(NOT count EQUAL expected_count)
+    message(SEND_ERROR "${name}: ${count} lines for ${expected_count} samples:\n${table_output}")
+    return()
+  endif()
+  foreach(line file sample_name IN ZIP_LISTS lines files names)
+    if(NOT line MATCHES "^${sample_name}\t")
+      message(SEND_ERROR "${name}: line '${line}' is not of sample '${sample_name}'")
+    endif()
+    if(file STREQUAL "none")
+      if(NOT line MATCHES "^[^\t]*\t0\t0(\tnan)+$")
+        message(SEND_ERROR "${name}: the sample of no observations gave '${line}'")
+      endif()
+      continue()
+    endif()
+    fit_alone(${file} alone ${ARGN})
+    as_fit_prints("${line}" table)
+    if(NOT alone STREQUAL table)
+      message(SEND_ERROR "${name}, sample ${sample_name}:\n  fit alone: ${alone}\n  the table: ${table}")
+    endif()
+  endforeach()
+endfunction()
+
+# The samples: a few values; none; one 17 (p's upper bound 1 - 2^-53); all
+# ones (p = 0, alpha infinite); one huge value (p rounds to 1); and 2000
+# draws at p = 0.9, with a chi-square test.
+expect_run(sample_for_table 0 "" "^$" sample 0.9 --count 2000 --seed 3)
+string(REGEX REPLACE "\n$" "" drawn "${last_output}")
+string(REPLACE "\n" ";" drawn "${drawn}")
+string(REPLACE ";" "," drawn_row "${drawn}")
+set(rows "A,12,1,0,3" "B,0,0,0,0" "\"C, north\",17,0,0,0" "D,1,1,1,1" "F,1000000000000000000,1,1,0" "E,${drawn_row}")
+set(names "A" "B" "C, north" "D" "F" "E")
+set(files "")
+foreach(row name IN ZIP_LISTS rows names)
+  string(REGEX MATCH "^(\"[^\"]*\"|[^,]*),(.*)$" m "${row}")
+  string(REPLACE "," "\n" values "${CMAKE_MATCH_2}")
+  if(name STREQUAL "B")
+    list(APPEND files none)
+  else()
+    string(REPLACE " " "_" file_name "${name}")
+    string(REPLACE "," "" file_name "${file_name}")
+    file(WRITE ${WORK_DIR}/alone_${file_name}.txt "${values}\n")
+    list(APPEND files ${WORK_DIR}/alone_${file_name}.txt)
+  endif()
+endforeach()
+string(REPLACE ";" "\r\n" table "${rows}")
+file(WRITE ${WORK_DIR}/sites.csv "site,s1,s2,s3,s4\r\n${table}\r\n")
+expect_run(fit_by_row 0 "" "^qor-logarithmic: warning: line 3: sample 'B' holds no value above 0: its fit is nan\n$"
+           fit --by-row --header ${WORK_DIR}/sites.csv)
+expect_table_as_alone(fit_by_row "${last_output}" "${names}" "${files}")
+expect_run(fit_by_row_level 0 "" "warning: line 3: sample 'B'" fit --by-row --header ${WORK_DIR}/sites.csv --level 0.99)
+expect_table_as_alone(fit_by_row_level "${last_output}" "${names}" "${files}" --level 0.99)
+# The same samples as the columns of a tab-separated table, species in the
+# first column, zeros below the short ones.
+set(lines "")
+set(i 0)
+foreach(e IN LISTS drawn)
+  set(cells "")
+  foreach(row IN ITEMS "12,1,0,3" "0,0,0,0" "17,0,0,0" "1,1,1,1" "1000000000000000000,1,1,0")
+    string(REPLACE "," ";" row "${row}")
+    set(cell 0)
+    if(i LESS 4)
+      list(GET row ${i} cell)
+    endif()
+    string(APPEND cells "\t${cell}")
+  endforeach()
+  string(APPEND lines "species ${i}${cells}\t${e}\n")
+  math(EXPR i "${i} + 1")
+endforeach()
+file(WRITE ${WORK_DIR}/otu.tsv "taxon\tA\tB\tC, north\tD\tF\tE\n${lines}")
+expect_run(fit_by_column 0 "" "^qor-logarithmic: warning: column 3: sample 'B' holds no value above 0: its fit is nan\n$"
+           fit --by-column --header ${WORK_DIR}/otu.tsv)
+expect_table_as_alone(fit_by_column "${last_output}" "${names}" "${files}")
+# --strict: a sample of no value above 0 is an error; by column, before any
+# line is printed.
+expect_run(fit_by_row_strict 2 "^sample\t[^\n]*\nA\t3\t16\t[^\n]*\n$"
+           "^qor-logarithmic: line 3: sample 'B' holds no value above 0 \\(--strict\\)\n$"
+           fit --by-row --header --strict ${WORK_DIR}/sites.csv)
+expect_rejected(fit_by_column_strict "column 3: sample 'B' holds no value above 0 \\(--strict\\)"
+                fit --by-column --header --strict ${WORK_DIR}/otu.tsv)
+# Names: from a first column that is not numeric, or with --names; else
+# rows are numbered from 1 and columns by their field number.  A name is
+# written with its tab as \t.
+function(expect_table name text out_regex err_regex)
+  file(WRITE ${WORK_DIR}/names_${name}.txt "${text}")
+  expect_run(fit_${name} 0 "^sample\tn\tindividuals\tp\tone_minus_p\tp_se\talpha\talpha_se\talpha_low\talpha_high\tp_value\n${out_regex}"
+             "${err_regex}" fit ${WORK_DIR}/names_${name}.txt ${ARGN})
+endfunction()
+expect_table(by_row_numbered "3 1 2\n5 0 1\n" "1\t3\t6\t[^\n]*\n2\t2\t6\t[^\n]*\n$" "^$" --by-row)
+expect_table(by_row_forced_names "1001,3,1,2\n1002,5,0,1\n" "1001\t3\t6\t[^\n]*\n1002\t2\t6\t[^\n]*\n$" "^$"
+             --by-row --names)
+expect_table(by_row_tab_in_name "\"a\tb\",3,1\n\"c\\d\",2\n" "a\\\\tb\t2\t4\t[^\n]*\nc\\\\\\\\d\t1\t2\t[^\n]*\n$" "^$"
+             --by-row)
+expect_table(by_row_ragged "x 1 2 3\ny 4\nz\n" "x\t3\t6\t[^\n]*\ny\t1\t4\t[^\n]*\nz\t0\t0(\tnan)+\n$"
+             "warning: line 3: sample 'z' holds no value above 0" --by-row)
+expect_table(by_column_numbered "sp1 3 0\nsp2 1 2\n" "2\t2\t4\t[^\n]*\n3\t1\t2\t[^\n]*\n$" "^$" --by-column)
+expect_table(by_column_values_only "3,0\n1,2\n" "1\t2\t4\t[^\n]*\n2\t1\t2\t[^\n]*\n$" "^$" --by-column)
+# R's write.table leaves the names column's title out of the header.
+expect_table(by_column_header_without_corner "S1 S2\nsp1 3 0\nsp2 1 2\n" "S1\t2\t4\t[^\n]*\nS2\t1\t2\t[^\n]*\n$" "^$"
+             --by-column --header)
+expect_table(by_column_header_with_corner "\"\",S1,S2\nsp1,3,0\nsp2,1,2\n" "S1\t2\t4\t[^\n]*\nS2\t1\t2\t[^\n]*\n$" "^$"
+             --by-column --header)
+expect_table(by_row_skip_zeros_accepted "a 0 2\n" "a\t1\t2\t[^\n]*\n$" "^$" --by-row --skip-zeros)
+# Bad tables: the line and the token; by column nothing is printed, by row
+# the lines of the rows before.
+function(expect_table_rejected name text code out_regex message)
+  file(WRITE ${WORK_DIR}/bad_${name}.txt "${text}")
+  expect_run(fit_${name} ${code} "${out_regex}" "^qor-logarithmic: [^\n]*${message}[^\n]*\n$"
+             fit ${WORK_DIR}/bad_${name}.txt ${ARGN})
+endfunction()
+expect_table_rejected(by_row_bad_cell "a,1,2\nb,3,x\n" 2 "^sample\t[^\n]*\na\t2\t3\t[^\n]*\n$"
+                      "line 2: 'x' is not an abundance \\(a whole number\\)" --by-row)
+expect_table_rejected(by_row_negative "a 1 -2\n" 2 "^sample\t[^\n]*\n$" "line 1: '-2' is not an abundance" --by-row)
+expect_table_rejected(by_row_empty_cell "a,1,,2\n" 2 "^sample\t[^\n]*\n$"
+                      "line 1: field 3 is empty, where an abundance \\(a whole number\\) belongs" --by-row)
+expect_table_rejected(by_column_bad_cell "1,2\n3,x\n" 2 "^$" "line 2: 'x' is not an abundance" --by-column)
+expect_table_rejected(by_column_short_line "sp1,1,2\nsp2,3\n" 2 "^$" "line 2: 2 fields, where line 1 has 3" --by-column)
+expect_table_rejected(by_column_long_line "sp1,1,2\nsp2,3,4,5\n" 2 "^$" "line 2: field 4, where line 1 has 3" --by-column)
+expect_table_rejected(by_column_header_width "S1,S2\nsp1,1,2,3\n" 2 "^$" "the header has 2 fields, where line 2 has 4"
+                      --by-column --header)
+expect_table_rejected(by_column_names_only "sp1\nsp2\n" 2 "^$" "line 1: no column of abundances: the line's one field is a name"
+                      --by-column)
+expect_table_rejected(by_column_names_hint "taxon,S1\nsp1,3\n" 2 "^$"
+                      "line 1: 'S1' is not an abundance \\(a whole number\\); to skip a first line of names \\(or a comment\\), use --header"
+                      --by-column)
+foreach(case "--by-row;--counts|--by-row reads every field of a table as an abundance: it takes no --counts"
+             "--by-column;--column;2|--by-column reads every field of a table as an abundance: it takes no --column"
+             "--by-row;--by-column|--by-row fits each line, --by-column each column: choose one"
+             "--by-row;--alpha;0.01|--by-row prints each sample's chi-square p-value: it takes no --alpha"
+             "--names|--names is for a table: use it with --by-row or --by-column"
+             "--strict|--strict is for a table: use it with --by-row or --by-column")
+  string(REPLACE "|" ";" parts "${case}")
+  list(POP_BACK parts message)
+  expect_rejected(fit_table_options "${message}" fit ${WORK_DIR}/sites.csv ${parts})
 endforeach()

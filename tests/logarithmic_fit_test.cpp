@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -349,6 +350,111 @@ TEST(LogarithmicFit, SumsAreExactAndCountsDoNotWrap) {
   ASSERT_TRUE(c.has_value());
   EXPECT_EQ(c->sum.high, 1U);
   EXPECT_EQ(c->sum.low, 0x8000000000000004U);
+}
+
+// Every field of two fits, and of their intervals at a few levels, to the
+// bit (NaN and the sign of zero included).
+std::uint64_t bits_of(double x) {
+  std::uint64_t b = 0;
+  std::memcpy(&b, &x, sizeof b);
+  return b;
+}
+void expect_same_bits(const qor::logarithmic_fit& a, const qor::logarithmic_fit& b, bool with_logs = true) {
+  EXPECT_EQ(a.count, b.count);
+  EXPECT_EQ(a.sum.high, b.sum.high);
+  EXPECT_EQ(a.sum.low, b.sum.low);
+  for (const auto& [x, y] :
+       {std::pair{a.mean, b.mean}, std::pair{a.p, b.p}, std::pair{a.one_minus_p, b.one_minus_p},
+        std::pair{a.standard_error, b.standard_error}, std::pair{a.fisher_alpha, b.fisher_alpha},
+        std::pair{a.fisher_alpha_standard_error, b.fisher_alpha_standard_error}}) {
+    EXPECT_EQ(bits_of(x), bits_of(y)) << x << " " << y;
+  }
+  if (with_logs) {
+    EXPECT_EQ(bits_of(a.sum_log), bits_of(b.sum_log));
+    EXPECT_EQ(bits_of(a.log_likelihood), bits_of(b.log_likelihood));
+  }
+  for (const double level : {0.0, 0.5, 0.95, 1.0}) {
+    const auto ia = a.interval(level);
+    const auto ib = b.interval(level);
+    for (const auto& [x, y] :
+         {std::pair{ia.p_lower, ib.p_lower}, std::pair{ia.p_upper, ib.p_upper},
+          std::pair{ia.one_minus_p_lower, ib.one_minus_p_lower},
+          std::pair{ia.one_minus_p_upper, ib.one_minus_p_upper}, std::pair{ia.alpha_lower, ib.alpha_lower},
+          std::pair{ia.alpha_upper, ib.alpha_upper}}) {
+      EXPECT_EQ(bits_of(x), bits_of(y)) << level;
+    }
+  }
+}
+
+// The sums are the fit's one entry: built one (value, count) at a time they
+// give fit_logarithmic's bits over the same pairs, and built one
+// observation at a time those over the observations.  Pairs and their
+// observations have the same n and S, so the same p, errors, alpha and
+// interval to the bit; the sum of logs rounds n log x once per entry, so
+// there the two forms may differ by rounding (within an ulp of the
+// log-likelihood), never more.
+TEST(LogarithmicFit, SumsGiveTheBitsOfPairsAndOfValues) {
+  for (const auto& c : hard_samples) {
+    SCOPED_TRACE(c.name);
+    qor::logarithmic_sums by_pairs;
+    for (const auto& [v, k] : c.values) {
+      EXPECT_TRUE(by_pairs.add(v, k));
+    }
+    const auto from_pairs = qor::fit_logarithmic(c.values.begin(), c.values.end());
+    const auto from_sums = by_pairs.fit();
+    ASSERT_TRUE(from_pairs && from_sums);
+    expect_same_bits(*from_sums, *from_pairs);
+    expect_same_bits(*qor::fit_logarithmic(by_pairs), *from_pairs);
+    // Sums set from totals kept elsewhere fit alike.
+    qor::logarithmic_sums given;
+    given.count = by_pairs.count;
+    given.sum = by_pairs.sum;
+    given.sum_log = by_pairs.sum_log;
+    expect_same_bits(*given.fit(), *from_pairs);
+    if (count_of(c.values) > 100000) {
+      continue;
+    }
+    std::vector<std::uint64_t> values;
+    qor::logarithmic_sums by_values;
+    for (const auto& [v, k] : c.values) {
+      for (std::uint64_t i = 0; i < k; ++i) {
+        values.push_back(v);
+        EXPECT_TRUE(by_values.add(v));
+      }
+    }
+    const auto from_values = qor::fit_logarithmic(values.begin(), values.end());
+    ASSERT_TRUE(from_values && by_values.fit());
+    expect_same_bits(*by_values.fit(), *from_values);
+    expect_same_bits(*from_values, *from_pairs, false);
+    EXPECT_LE(ulps_from(from_values->log_likelihood, static_cast<quad>(from_pairs->log_likelihood)), 1.0);
+  }
+}
+
+// What is no sample leaves the sums invalid, and nothing added after it
+// counts: a value below 1, a negative count, n past 2^64 - 1 (told apart by
+// `overflow`).  A count of 0 adds nothing; no observation, no fit.
+TEST(LogarithmicFit, SumsRefuseWhatIsNoSample) {
+  qor::logarithmic_sums empty;
+  EXPECT_FALSE(empty.fit());
+  EXPECT_TRUE(empty.add(9, 0));
+  EXPECT_EQ(empty.count, 0U);
+  EXPECT_FALSE(empty.fit());
+  qor::logarithmic_sums zero;
+  EXPECT_TRUE(zero.add(3));
+  EXPECT_FALSE(zero.add(0));
+  EXPECT_FALSE(zero.add(5, 2));
+  EXPECT_EQ(zero.count, 1U);
+  EXPECT_FALSE(zero.valid || zero.overflow);
+  EXPECT_FALSE(zero.fit());
+  qor::logarithmic_sums negative;
+  EXPECT_FALSE(negative.add(2, -1));
+  EXPECT_FALSE(negative.fit());
+  qor::logarithmic_sums beyond;
+  EXPECT_TRUE(beyond.add(1, UINT64_MAX));
+  EXPECT_FALSE(beyond.add(1, 1));
+  EXPECT_TRUE(beyond.overflow);
+  EXPECT_EQ(beyond.count, UINT64_MAX);
+  EXPECT_FALSE(beyond.fit());
 }
 
 }  // namespace

@@ -33,6 +33,12 @@
 // count, or counts summing past 2^64 - 1 observations gives an empty
 // optional, never a plausible number.  Nothing allocates or throws; one pass
 // over the range.
+//
+// Both forms add their entries to a logarithmic_sums, the sample's
+// sufficient statistics (n, S exactly, the sum of log x), and fit those.
+// That is the one entry of every face: the command line, the Python and the
+// R packages build the sums of each sample, one (value, count) at a time
+// (one row or column of a table at a time), and call its fit().
 #ifndef QOR_LOGARITHMIC_FIT_HPP
 #define QOR_LOGARITHMIC_FIT_HPP
 
@@ -90,22 +96,45 @@ struct logarithmic_fit {
   logarithmic_interval interval(double level = 0.95) const noexcept;
 };
 
-namespace detail {
-
-// Count, exact sum and sum of logs of a sample.  The count is checked
-// against 2^64 - 1, the sum carried in two words: a product of a value and a
-// count below 2^64 is below 2^128, and so is their sum while the count is.
-struct logarithmic_sample_sums {
-  std::uint64_t count = 0;
-  uint128_words sum;
-  logarithmic::real sum_log = 0.0L;
+// The sufficient statistics of a sample for the fit: the count n, the exact
+// sum S and the sum of log x, built one (value, count) at a time.  The fit
+// depends on the sample through these alone, so a sample read in pieces, a
+// table read one sample (one row or column) at a time, or an abundance
+// table of (value, count) entries is fitted by adding its entries here and
+// calling fit(): the same bits as fit_logarithmic over the same entries in
+// the same order, since that is what it does.
+//
+//   qor::logarithmic_sums sums;
+//   for (const auto& [abundance, species] : table) {
+//     if (!sums.add(abundance, species)) break;   // a bad entry: no fit
+//   }
+//   if (auto fit = sums.fit()) { ... }
+//
+// The count is checked against 2^64 - 1, the sum carried in two words: a
+// product of a value and a count below 2^64 is below 2^128, and so is their
+// sum while the count is.  The sum of logs is accumulated in long double,
+// n log x an entry, in the order of the entries.  A value below 1 or above
+// 2^64 - 1, a negative count, or a count that takes n past 2^64 - 1 makes
+// the sums invalid (and `overflow` tells the last case apart): add returns
+// false, ignores every later entry, and fit() gives an empty optional.  A
+// count of 0 adds nothing.  The fields may also be set directly, from sums
+// kept elsewhere (exact sums of logs merged across chunks, say).  Nothing
+// allocates or throws.
+struct logarithmic_sums {
+  std::uint64_t count = 0;  // n
+  uint128_words sum;        // S
+  long double sum_log = 0.0L;
   bool valid = true;
   bool overflow = false;  // the count passed 2^64 - 1
 
+  // `times` more observations of `value`; false once the sums are invalid.
   template <class V, class C>
-  void add(V value, C times) noexcept {
+  bool add(V value, C times) noexcept {
     static_assert(std::is_integral<V>::value && std::is_integral<C>::value,
                   "fit_logarithmic reads integer values and counts");
+    if (!valid) {
+      return false;
+    }
     bool bad_count = false;
     if constexpr (std::is_signed<C>::value) {
       bad_count = times < 0;
@@ -119,22 +148,33 @@ struct logarithmic_sample_sums {
     }
     if (bad_value || bad_count) {
       valid = false;
-      return;
+      return false;
     }
     const auto v = static_cast<std::uint64_t>(value);
     const auto n = static_cast<std::uint64_t>(times);
     if (n > UINT64_MAX - count) {
       valid = false;
       overflow = true;
-      return;
+      return false;
     }
     count += n;
     const uint128_words product = multiply(v, n);
     const std::uint64_t low = sum.low + product.low;
     sum.high += product.high + (low < sum.low ? 1U : 0U);
     sum.low = low;
-    sum_log += static_cast<logarithmic::real>(n) * std::log(static_cast<logarithmic::real>(v));
+    sum_log += static_cast<long double>(n) * std::log(static_cast<long double>(v));
+    return true;
   }
+
+  // One observation of `value`.
+  template <class V>
+  bool add(V value) noexcept {
+    return add(value, 1);
+  }
+
+  // The maximum-likelihood fit of the sample so far; empty when no
+  // observation was added or the sums are invalid.
+  std::optional<logarithmic_fit> fit() const;
 
   // a * b exactly, from four products of 32-bit halves.
   static uint128_words multiply(std::uint64_t a, std::uint64_t b) noexcept {
@@ -154,6 +194,11 @@ struct logarithmic_sample_sums {
     return r;
   }
 };
+
+namespace detail {
+
+// The sums under their earlier name.
+using logarithmic_sample_sums = logarithmic_sums;
 
 // m - 1 = (S - n) / n, from the exact difference: no cancellation for a mean
 // near 1 (one 2 among 2^31 ones).
@@ -440,12 +485,17 @@ struct is_value_count_pair<T,
 
 }  // namespace detail
 
+inline std::optional<logarithmic_fit> logarithmic_sums::fit() const { return detail::fit_from_sums(*this); }
+
+// Fits a sample given by its sums.
+inline std::optional<logarithmic_fit> fit_logarithmic(const logarithmic_sums& sums) { return sums.fit(); }
+
 // Fits a range of observations (positive integers), or of (value, count)
 // pairs such as std::pair or the entries of a std::map<value, count>.
 template <class InputIt>
 std::optional<logarithmic_fit> fit_logarithmic(InputIt first, InputIt last) {
   using value_type = typename std::iterator_traits<InputIt>::value_type;
-  detail::logarithmic_sample_sums sums;
+  logarithmic_sums sums;
   for (; first != last && sums.valid; ++first) {
     if constexpr (detail::is_value_count_pair<value_type>::value) {
       const auto& entry = *first;
@@ -456,7 +506,7 @@ std::optional<logarithmic_fit> fit_logarithmic(InputIt first, InputIt last) {
       sums.add(*first, 1);
     }
   }
-  return detail::fit_from_sums(sums);
+  return sums.fit();
 }
 
 }  // namespace qor

@@ -1,3 +1,5 @@
+import os
+
 import pytest
 
 
@@ -11,3 +13,19 @@ def readme(request):
     if path is None:
         pytest.skip("no --readme given")
     return path
+
+
+@pytest.fixture
+def testing_module():
+    """qor._qor_testing, the scripted bit generators the tests drive the
+    sampler with, which the shipped module leaves out: a test build builds
+    it, and so does the package's build under QOR_PYTHON_TESTING=1.  Where
+    QOR_PYTHON_TESTING=1 (the project's test runs) its absence fails the
+    tests that need it; elsewhere they skip."""
+    try:
+        from qor import _qor_testing
+    except ImportError as e:
+        if os.environ.get("QOR_PYTHON_TESTING") == "1":
+            pytest.fail(f"QOR_PYTHON_TESTING=1 but qor._qor_testing is missing ({e})")
+        pytest.skip("qor._qor_testing not built (QOR_PYTHON_TESTING=1 builds it)")
+    return _qor_testing

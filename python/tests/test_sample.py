@@ -16,13 +16,14 @@ class Scripted:
     """A bit generator that replays given doubles and counts its calls,
     with a lock that records how it is held."""
 
-    def __init__(self, values):
-        self.capsule = _qor._scripted(np.asarray(values, dtype=np.float64))
+    def __init__(self, testing, values):
+        self._testing = testing
+        self.capsule = testing._scripted(np.asarray(values, dtype=np.float64))
         self.lock = RecordingLock()
 
     @property
     def calls(self):
-        return _qor._scripted_state(self.capsule)[0]
+        return self._testing._scripted_state(self.capsule)[0]
 
 
 class RecordingLock:
@@ -74,14 +75,14 @@ def test_a_generator_and_its_bit_generator_draw_alike():
     np.testing.assert_array_equal(a, b)
 
 
-def test_exact_zeros_are_skipped_and_each_draw_takes_one_or_two_doubles():
+def test_exact_zeros_are_skipped_and_each_draw_takes_one_or_two_doubles(testing_module):
     # v = 0 is skipped; v = 0.95 >= p gives 1 after one double.
-    g = Scripted([0.0, 0.95])
+    g = Scripted(testing_module, [0.0, 0.95])
     assert lg.sample(g, 0.9) == 1
     assert g.calls == 2
     # v = 0.5 < p, u = 0.0 skipped, u = 0.999: q = 1 - 0.1^0.999 = 0.8998...,
     # v <= q * q = 0.81: 1 + floor(log 0.5 / log q) = 7.
-    g = Scripted([0.5, 0.0, 0.999])
+    g = Scripted(testing_module, [0.5, 0.0, 0.999])
     assert lg.sample(g, 0.9) == 1 + int(np.floor(np.log(0.5) / np.log(1 - 0.1 ** 0.999)))
     assert g.calls == 3
     assert g.lock.events == ["acquire", "release"]
@@ -121,12 +122,12 @@ def test_shapes_broadcasting_and_out():
     np.testing.assert_array_equal(a, b)
 
 
-def test_two_threads_draw_at_once():
+def test_two_threads_draw_at_once(testing_module):
     # Each bit generator of the pair waits at its first double until the
     # other has been called: the draws end only if both run at the same
     # time, which the GIL would forbid (each would then wait out its five
     # seconds and report that they never met).
-    first, second = _qor._rendezvous()
+    first, second = testing_module._rendezvous()
 
     class Holder:
         def __init__(self, capsule):
@@ -139,7 +140,7 @@ def test_two_threads_draw_at_once():
         t.start()
     for t in threads:
         t.join()
-    assert _qor._scripted_state(first)[1] and _qor._scripted_state(second)[1]
+    assert testing_module._scripted_state(first)[1] and testing_module._scripted_state(second)[1]
 
 
 def chi_square_p_value(k, p):

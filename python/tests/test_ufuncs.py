@@ -3,9 +3,11 @@ k dtype, the edges of k and p, the quantiles' conventions, and the numpy
 machinery (broadcasting, out=, where=, __array_ufunc__, docstrings)."""
 
 import doctest
+import functools
 import math
 import pydoc
 
+import mpmath
 import numpy as np
 import pytest
 
@@ -81,8 +83,121 @@ def test_every_k_dtype_gives_the_same_values(name):
         np.testing.assert_array_equal(got, expected, err_msg=f"{name} {dtype}")
 
 
+# Strided k, levels, p and out, as numpy passes them to the loops without a
+# copy (views of the loop's own dtype): the values of the same elements made
+# contiguous.  A scalar p takes the evaluator's loop, an array of p the
+# per-call one.
+def strided_views(a):
+    yield a[::3]
+    yield a[::-2]
+    yield np.stack([a, a])[:, ::5].T[:, 1]
+
+
+@pytest.mark.parametrize("name", K_FUNCTIONS)
+@pytest.mark.parametrize("dtype", INT_DTYPES + [np.float64])
+def test_strided_k_gives_the_values_of_contiguous_k(name, dtype):
+    f = getattr(lg, name)
+    top = 2000 if dtype == np.float64 else min(2000, int(np.iinfo(dtype).max))
+    k = np.arange(1, top + 1).astype(dtype)
+    p = np.linspace(0.05, 0.995, top)
+    for kv, pv in zip(strided_views(k), strided_views(p)):
+        assert kv.strides[0] != kv.itemsize
+        kc, pc = np.ascontiguousarray(kv), np.ascontiguousarray(pv)
+        for scalar_p in [0.7, 0.999]:
+            expected = f(kc, scalar_p)
+            if scalar_p == 0.999:   # no element's value is another's
+                assert len(set(expected.tolist())) == kc.size, (name, dtype)
+            np.testing.assert_array_equal(f(kv, scalar_p), expected, err_msg=f"{name} {dtype} p={scalar_p}")
+            out = np.full(2 * kc.size, -7.0)
+            f(kv, scalar_p, out=out[::2])
+            np.testing.assert_array_equal(out[::2], expected)
+            assert (out[1::2] == -7.0).all()
+        expected = f(kc, pc)
+        np.testing.assert_array_equal(f(kv, pv), expected, err_msg=f"{name} {dtype} array p")
+        np.testing.assert_array_equal(f(kc, pv), expected)
+        np.testing.assert_array_equal(f(kv, pc), expected)
+
+
+@pytest.mark.parametrize("name", ["ppf", "isf"])
+def test_strided_levels_give_the_values_of_contiguous_levels(name):
+    f = getattr(lg, name)
+    q = np.linspace(0.0, 1.0, 2001)
+    p = np.linspace(0.05, 0.995, 2001)
+    for qv, pv in zip(strided_views(q), strided_views(p)):
+        qc, pc = np.ascontiguousarray(qv), np.ascontiguousarray(pv)
+        for scalar_p in [0.7, 0.999]:
+            expected = f(qc, scalar_p)
+            if scalar_p == 0.999:
+                assert len(set(expected.tolist())) > qc.size // 4, name
+            np.testing.assert_array_equal(f(qv, scalar_p), expected, err_msg=f"{name} p={scalar_p}")
+            out = np.full(2 * qc.size, -7.0)
+            f(qv, scalar_p, out=out[::2])
+            np.testing.assert_array_equal(out[::2], expected)
+        expected = f(qc, pc)
+        np.testing.assert_array_equal(f(qv, pv), expected, err_msg=f"{name} array p")
+        np.testing.assert_array_equal(f(qc, pv), expected)
+
+
 BELOW = {"pmf": 0.0, "logpmf": -np.inf, "cdf": 0.0, "logcdf": -np.inf, "sf": 1.0, "logsf": 0.0}
 BEYOND = {"pmf": 0.0, "logpmf": -np.inf, "cdf": 1.0, "logcdf": 0.0, "sf": 0.0, "logsf": -np.inf}
+BOUND = {"pmf": 2, "logpmf": 4, "cdf": 8, "logcdf": 4, "sf": 8, "logsf": 4}
+
+
+@functools.lru_cache(maxsize=None)
+def exact_at(k, p):
+    """The six functions at a whole k >= 1 of any size, in 50 digits
+    (mpmath): P(X > k) = p^(k+1) Phi(p, 1, k + 1) / L with Lerch's
+    Phi(p, 1, a) = sum_i p^i / (a + i) = (1/a) int_0^inf e^-s / (1 - p e^(-s/a)) ds."""
+    with mpmath.workdps(50):
+        P, K = mpmath.mpf(p), mpmath.mpf(k)
+        L = -mpmath.log1p(-P)
+        logpmf = K * mpmath.log(P) - mpmath.log(K) - mpmath.log(L)
+        a = K + 1
+        phi = mpmath.quad(lambda s: mpmath.exp(-s) / (1 - P * mpmath.exp(-s / a)), [0, 1, 10, 100, mpmath.inf]) / a
+        logsf = a * mpmath.log(P) + mpmath.log(phi) - mpmath.log(L)
+        sf = mpmath.exp(logsf)
+        return {"pmf": mpmath.exp(logpmf), "logpmf": logpmf, "cdf": 1 - sf, "logcdf": mpmath.log1p(-sf),
+                "sf": sf, "logsf": logsf}
+
+
+def ulps_from(x, exact):
+    e = float(exact)
+    if x == e:
+        return 0.0
+    return math.inf if e == 0 else float(abs(mpmath.mpf(x) - exact)) / math.ulp(abs(e))
+
+
+# Values of each integer dtype that only its own loop reads as they are:
+# negatives (below the support, or above 2^31 read unsigned), the dtype's
+# extremes, and above 2^31 for 32 bits; 0 and 1 at the support's edge.  Each
+# is checked against the 50-digit value at that k (or the value below the
+# support), and against the uint64 loop's bits.
+DTYPE_VALUES = [
+    (np.int8, [-128, -1, 0, 1, 127]),
+    (np.uint8, [1, 128, 255]),
+    (np.int16, [-32768, -129, -1, 32767]),
+    (np.uint16, [256, 32768, 65535]),
+    (np.int32, [-2 ** 31, -32769, -1, 2 ** 31 - 1]),
+    (np.uint32, [65536, 2 ** 31, 4000000000, 2 ** 32 - 1]),
+    (np.int64, [-2 ** 63, -2 ** 31 - 1, -1, 2 ** 32, 2 ** 63 - 1]),
+    (np.uint64, [2 ** 32, 2 ** 63, 2 ** 64 - 1]),
+]
+
+
+@pytest.mark.parametrize("dtype,values", DTYPE_VALUES)
+@pytest.mark.parametrize("p", [0.5, 1 - 1e-10])
+def test_each_integer_dtype_reads_its_own_values(dtype, values, p):
+    k = np.array(values, dtype=dtype)
+    assert k.tolist() == values
+    for name in K_FUNCTIONS:
+        f = getattr(lg, name)
+        got = f(k, p)
+        for v, g in zip(values, got):
+            if v < 1:
+                assert g == BELOW[name], (name, dtype, v, p, g)
+                continue
+            assert ulps_from(float(g), exact_at(v, p)[name]) <= BOUND[name], (name, dtype, v, p, g)
+            assert g == f(np.uint64(v), p), (name, dtype, v, p)
 
 
 @pytest.mark.parametrize("name", K_FUNCTIONS)

@@ -65,13 +65,28 @@ const std::vector<command>& commands() {
       {"fit",
        "fit p by maximum likelihood to the positive whole numbers in FILE (or\n"
        "standard input), one per observation: the abundance of each species, or\n"
-       "with --column N the N-th field of each line (\"Poa_annua 12\": --column 2).\n"
+       "with --column N the N-th field of each line (\"Poa_annua,12\": --column 2).\n"
        "--counts reads lines of \"value count\", how many observations had each\n"
        "value (\"1 120\": 120 species of one individual), not \"species abundance\".\n"
        "Zeros are refused, or with --skip-zeros skipped and counted.  Prints n, the\n"
        "sum of the values, p with its standard error and likelihood-ratio interval\n"
        "at level L (default 0.95), Fisher's alpha, the log-likelihood, and the\n"
-       "chi-square test of the fitted law (verdict at A, default 0.05)",
+       "chi-square test of the fitted law (verdict at A, default 0.05).\n"
+       "Fields are separated by white space, commas, semicolons or tabs: SEP is ',',\n"
+       "';', tab, whitespace or auto, the default, where a tab on the first line of\n"
+       "data (past the --header line) makes a tab-separated file, else a ';', else\n"
+       "a ','.\n"
+       "Fields may be quoted as in CSV (\"Poa annua, L.\", with \"\" for a quote);\n"
+       "CRLF line ends are read.  --header skips a first line of names.\n"
+       "--by-row fits each line of a table as a sample, --by-column each column;\n"
+       "zeros, absent species, are skipped.  The first field of each line names\n"
+       "the row's sample (--by-row) or species (--by-column) where the first\n"
+       "line's is not a number, or with --names; the --header line names the\n"
+       "columns' samples.  Prints a tab-separated line per sample: sample, n,\n"
+       "individuals, p, one_minus_p, p_se, alpha, alpha_se, alpha_low and\n"
+       "alpha_high (the interval at L), p_value (the chi-square test's), each\n"
+       "number to the digits that read back as its double; a sample with no\n"
+       "value above 0 has nan and a warning, or with --strict is an error",
        run_fit},
   };
   return table;
@@ -79,12 +94,37 @@ const std::vector<command>& commands() {
 
 namespace {
 
+// A synopsis cut before an option where a line would pass 80 columns, the
+// lines after the first indented by `indent`.
+std::string wrapped(const std::string& synopsis, std::size_t indent) {
+  std::string out;
+  std::size_t column = indent;
+  std::size_t start = 0;
+  while (start < synopsis.size()) {
+    std::size_t end = synopsis.find(" [", start + 1);
+    end = end == std::string::npos ? synopsis.size() : end;
+    const std::string word = synopsis.substr(start, end - start);
+    if (column + word.size() > 80 && !out.empty()) {
+      out += "\n" + std::string(indent, ' ') + word.substr(1);
+      column = indent + word.size() - 1;
+    } else {
+      out += word;
+      column += word.size();
+    }
+    start = end;
+  }
+  return out;
+}
+
 void print_help() {
   std::string text = "usage:";
   for (const auto& c : commands()) {
     std::string synopsis;
     c.run({}, &synopsis);
-    text += (text == "usage:" ? " " : "       ") + std::string("qor-logarithmic ") + synopsis + "\n";
+    const std::string lead = (text == "usage:" ? " " : "       ") + std::string("qor-logarithmic ");
+    // Continued lines start under the subcommand's first argument.
+    const std::size_t indent = std::strlen("       qor-logarithmic ") + std::strlen(c.name) + 1;
+    text += lead + wrapped(synopsis, indent) + "\n";
   }
   text +=
       "       qor-logarithmic --help | --version\n"
@@ -111,7 +151,9 @@ void print_help() {
       "the same seed repeats the same draws.\n"
       "\n"
       "Exit status: 0 on success, 1 when a write fails or a test rejects at --alpha,\n"
-      "2 on bad usage or bad input (for fit, one line naming the line and the token).\n";
+      "2 on bad usage or bad input (for fit, one line naming the line and the token;\n"
+      "fit --by-row prints each row's line as the row ends, so bad input ends the\n"
+      "table there).\n";
   std::fputs(text.c_str(), stdout);
 }
 

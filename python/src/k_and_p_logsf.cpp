@@ -1,0 +1,16 @@
+// The loops of logsf, log P(X > k), over every k dtype (k_and_p.hpp): here those of
+// 64-bit k and float64, in k_and_p_logsf_narrow.cpp those of 8- to 32-bit k.
+#include "k_and_p.hpp"
+
+namespace qor_python {
+
+extern template loop_signature k_and_p_loop<logsf_op, npy_byte>;
+extern template loop_signature k_and_p_loop<logsf_op, npy_ubyte>;
+extern template loop_signature k_and_p_loop<logsf_op, npy_short>;
+extern template loop_signature k_and_p_loop<logsf_op, npy_ushort>;
+extern template loop_signature k_and_p_loop<logsf_op, npy_int>;
+extern template loop_signature k_and_p_loop<logsf_op, npy_uint>;
+
+PyUFuncGenericFunction* const logsf_loops = k_and_p_loops<logsf_op>::functions;
+
+}  // namespace qor_python

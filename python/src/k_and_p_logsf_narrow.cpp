@@ -1,0 +1,13 @@
+// The loops of logsf for k of 8 to 32 bits (k_and_p_logsf.cpp has the others).
+#include "k_and_p.hpp"
+
+namespace qor_python {
+
+template loop_signature k_and_p_loop<logsf_op, npy_byte>;
+template loop_signature k_and_p_loop<logsf_op, npy_ubyte>;
+template loop_signature k_and_p_loop<logsf_op, npy_short>;
+template loop_signature k_and_p_loop<logsf_op, npy_ushort>;
+template loop_signature k_and_p_loop<logsf_op, npy_int>;
+template loop_signature k_and_p_loop<logsf_op, npy_uint>;
+
+}  // namespace qor_python

@@ -1,0 +1,200 @@
+// The command line's table reader: fields split by white space, commas,
+// semicolons and tabs, the separator found on the first line that is not
+// blank, RFC 4180 quotes, CRLF and CR line ends, lines that are blank or
+// padded with separators, and the bytes read ahead to find the separator
+// given back whole.
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "arguments.hpp"
+#include "table_reader.hpp"
+
+namespace {
+
+using qor::cli::separator;
+using qor::cli::table_field;
+using qor::cli::table_reader;
+
+struct read_result {
+  std::string fields;  // "line:number:text" a field, "|" between, quoted text in <>
+  separator chosen = separator::whitespace;
+  std::uint64_t detected_on = 0;
+};
+
+read_result read_all(const std::string& input, std::optional<separator> given = std::nullopt,
+                     bool after_header = false) {
+  std::string bytes = input;
+  std::FILE* in = fmemopen(bytes.data(), bytes.size(), "rb");
+  if (in == nullptr) {
+    ADD_FAILURE() << "fmemopen";
+    return {};
+  }
+  table_reader reader(in, given, after_header);
+  read_result r;
+  table_field f;
+  while (reader.next(f)) {
+    if (!r.fields.empty()) {
+      r.fields += "|";
+    }
+    r.fields += std::to_string(f.line) + ":" + std::to_string(f.number) + ":" +
+                (f.quoted ? "<" + f.text + ">" : f.text);
+  }
+  r.chosen = reader.chosen();
+  r.detected_on = reader.detected_on();
+  std::fclose(in);
+  return r;
+}
+
+struct reader_case {
+  const char* name;
+  std::string input;
+  std::optional<separator> given;
+  separator chosen;
+  std::string fields;
+};
+
+const reader_case cases[] = {
+    // White space: runs of blanks separate, blank lines yield nothing,
+    // CRLF is one line end, a quote opens a field of its own.
+    {"whitespace", "1 2\n\n3\t 4\r\n5", std::nullopt, separator::whitespace, "1:1:1|1:2:2|3:1:3|3:2:4|4:1:5"},
+    {"whitespace_quoted", "\"Poa annua\" 12\n\"\" 3\n", std::nullopt, separator::whitespace,
+     "1:1:<Poa annua>|1:2:12|2:1:<>|2:2:3"},
+    // Commas: RFC 4180 quotes hold separators, doubled quotes and line
+    // ends; a field is numbered in its record, and starts on its own line.
+    {"csv_quotes", "a,\"b, c\",\"d \"\"e\"\"\"\n1,2,3\n", std::nullopt, separator::comma,
+     "1:1:a|1:2:<b, c>|1:3:<d \"e\">|2:1:1|2:2:2|2:3:3"},
+    {"csv_quoted_line_end", "\"x\ny\",2\n3,4\n", std::nullopt, separator::comma,
+     "1:1:<x\ny>|2:2:2|3:1:3|3:2:4"},
+    {"csv_quoted_crlf", "\"x\r\ny\",2\r\n3,4\r\n", std::nullopt, separator::comma,
+     "1:1:<x\r\ny>|2:2:2|3:1:3|3:2:4"},
+    {"csv_text_after_quote", "\"ab\"cd,2\n", std::nullopt, separator::comma, "1:1:<abcd>|1:2:2"},
+    {"crlf", "1,2\r\n3,4\r\n", std::nullopt, separator::comma, "1:1:1|1:2:2|2:1:3|2:2:4"},
+    {"lone_cr", "1;2\r3;4", std::nullopt, separator::semicolon, "1:1:1|1:2:2|2:1:3|2:2:4"},
+    // Spaces around unquoted fields go (and tabs, unless they separate).
+    {"csv_spaces", " 1 , 2 \n\t3\t,4\n", std::nullopt, separator::comma, "1:1:1|1:2:2|2:1:3|2:2:4"},
+    {"tsv_spaces", "a b\t c \n", std::nullopt, separator::tab, "1:1:a b|1:2:c"},
+    // Lines of separators only, or of spaces, are blank; empty fields in a
+    // line with content are given, leading and trailing ones too.
+    {"padded", ",,,\n1,,3\n ,  \n,,7\n4,5,\n", std::nullopt, separator::comma,
+     "2:1:1|2:2:|2:3:3|4:1:|4:2:|4:3:7|5:1:4|5:2:5|5:3:"},
+    {"trailing_separator_at_end", "1,2,", std::nullopt, separator::comma, "1:1:1|1:2:2|1:3:"},
+    {"only_blank", ",,\n\n , \n", std::nullopt, separator::comma, ""},
+    {"empty", "", std::nullopt, separator::whitespace, ""},
+    // The separator of the first line that is not blank: a tab before a
+    // ';' before a ','; none found outside quotes is white space.
+    {"semicolon_before_comma", "a;b,c\n", std::nullopt, separator::semicolon, "1:1:a|1:2:b,c"},
+    {"tab_before_semicolon", "a\tb;c\n", std::nullopt, separator::tab, "1:1:a|1:2:b;c"},
+    {"comma_in_quotes", "\"x,y\" z\n", std::nullopt, separator::whitespace, "1:1:<x,y>|1:2:z"},
+    {"after_blank_lines", "\n  \r\n1,2\n", std::nullopt, separator::comma, "3:1:1|3:2:2"},
+    {"comma_on_a_later_line", "12\n40,42\n", std::nullopt, separator::whitespace, "1:1:12|2:1:40,42"},
+    // A byte-order mark is skipped, before detection.
+    {"byte_order_mark",
+     "\xEF\xBB\xBF"
+     "1,2\n",
+     std::nullopt, separator::comma, "1:1:1|1:2:2"},
+    // A given separator is used as given.
+    {"given_whitespace", "1,2 3\n", separator::whitespace, separator::whitespace, "1:1:1,2|1:2:3"},
+    {"given_tab", "1,2\t3\n", separator::tab, separator::tab, "1:1:1,2|1:2:3"},
+    {"nul_kept",
+     std::string("1,2\0"
+                 "3\n",
+                 6),
+     std::nullopt, separator::comma,
+     std::string("1:1:1|1:2:2\0"
+                 "3",
+                 13)},
+};
+
+TEST(TableReader, SplitsQuotesAndDetects) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto r = read_all(c.input, c.given);
+    EXPECT_EQ(r.fields, c.fields);
+    EXPECT_EQ(r.chosen, c.chosen);
+  }
+}
+
+// Past a header, the separator is the data's: a header of one name has
+// none; a header alone gives its own.
+TEST(TableReader, FindsTheSeparatorPastAHeader) {
+  EXPECT_EQ(read_all("abundance\n12,3\n", std::nullopt, true).chosen, separator::comma);
+  EXPECT_EQ(read_all("abundance\n12,3\n").chosen, separator::whitespace);
+  EXPECT_EQ(read_all("\"a\nb\"\n\n1;2\n", std::nullopt, true).detected_on, 4U);
+  EXPECT_EQ(read_all("a,b\n", std::nullopt, true).chosen, separator::comma);
+  EXPECT_EQ(read_all("a,b\n\n  \n", std::nullopt, true).chosen, separator::comma);
+  EXPECT_EQ(read_all("a\tb\n1 2", std::nullopt, true).chosen, separator::whitespace);
+}
+
+TEST(TableReader, NamesTheLineOfDetection) {
+  EXPECT_EQ(read_all("\n  \r\n1,2\n").detected_on, 3U);
+  EXPECT_EQ(read_all("\r\n\r\n1;2\n").detected_on, 3U);
+  EXPECT_EQ(read_all("1 2\n3,4\n").detected_on, 1U);
+}
+
+// The first line is read ahead past the 64 KiB of a read, to a comma at its
+// end; the fields read ahead then come back whole, and the rest follows.
+TEST(TableReader, GivesBackWhatDetectionReadAhead) {
+  std::string line;
+  for (int i = 0; i < 40000; ++i) {
+    line += "12 ";
+  }
+  line += ",7\n5,6\n";
+  std::string bytes = line;
+  std::FILE* in = fmemopen(bytes.data(), bytes.size(), "rb");
+  ASSERT_NE(in, nullptr);
+  table_reader reader(in, std::nullopt);
+  table_field f;
+  ASSERT_TRUE(reader.next(f));
+  EXPECT_EQ(reader.chosen(), separator::comma);
+  EXPECT_EQ(f.text.size(), 4096U);  // "12 12 ... 12": kept to its first 4096 bytes
+  EXPECT_TRUE(f.truncated);
+  std::vector<std::string> rest;
+  while (reader.next(f)) {
+    rest.push_back(std::to_string(f.line) + ":" + f.text);
+  }
+  EXPECT_EQ(rest, (std::vector<std::string>{"1:7", "2:5", "2:6"}));
+  std::fclose(in);
+}
+
+// A quote left open is an error naming the line it opened on.
+TEST(TableReader, RefusesAnOpenQuote) {
+  for (const auto given : {std::optional<separator>{}, std::optional<separator>{separator::comma}}) {
+    try {
+      read_all("1,2\n3,\"abc\n4\n", given);
+      ADD_FAILURE() << "no error";
+    } catch (const qor::cli::usage_error& e) {
+      EXPECT_EQ(e.message, "line 2: a quoted field opens here and never closes");
+    }
+  }
+  try {
+    read_all("1 2\n\"abc\n4\n");
+    ADD_FAILURE() << "no error";
+  } catch (const qor::cli::usage_error& e) {
+    EXPECT_EQ(e.message, "line 2: a quoted field opens here and never closes");
+  }
+}
+
+TEST(TableReader, ParsesSeparatorNames) {
+  std::optional<separator> s;
+  for (const auto& [text, expected] :
+       std::vector<std::pair<std::string, separator>>{{",", separator::comma},
+                                                      {"comma", separator::comma},
+                                                      {";", separator::semicolon},
+                                                      {"semicolon", separator::semicolon},
+                                                      {"tab", separator::tab},
+                                                      {"\t", separator::tab},
+                                                      {"whitespace", separator::whitespace},
+                                                      {"space", separator::whitespace}}) {
+    ASSERT_TRUE(qor::cli::parse_separator(text, s)) << text;
+    EXPECT_EQ(s, expected) << text;
+  }
+  EXPECT_TRUE(qor::cli::parse_separator("auto", s));
+  EXPECT_FALSE(s.has_value());
+  EXPECT_FALSE(qor::cli::parse_separator("|", s));
+}
+
+}  // namespace

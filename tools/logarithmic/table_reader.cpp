@@ -1,0 +1,351 @@
+#include "table_reader.hpp"
+
+#include <cstring>
+#include <utility>
+
+#include "arguments.hpp"
+
+namespace qor::cli {
+
+namespace {
+
+// White space between fields (a line end is told apart).
+bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+bool is_line_end(int c) { return c == '\n' || c == '\r'; }
+
+constexpr std::size_t detection_bytes = std::size_t{1} << 20;
+
+}  // namespace
+
+std::string separator_name(separator s) {
+  switch (s) {
+    case separator::comma:
+      return "','";
+    case separator::semicolon:
+      return "';'";
+    case separator::tab:
+      return "tab";
+    case separator::whitespace:
+      break;
+  }
+  return "white space";
+}
+
+bool parse_separator(const std::string& text, std::optional<separator>& out) {
+  if (text == "auto") {
+    out.reset();
+  } else if (text == "," || text == "comma") {
+    out = separator::comma;
+  } else if (text == ";" || text == "semicolon") {
+    out = separator::semicolon;
+  } else if (text == "\t" || text == "tab") {
+    out = separator::tab;
+  } else if (text == "whitespace" || text == "space") {
+    out = separator::whitespace;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+table_reader::table_reader(std::FILE* in, std::optional<separator> given, bool after_header)
+    : in_(in), after_header_(after_header) {
+  if (given) {
+    separator_ = *given;
+  } else {
+    pending_detection_ = true;
+  }
+}
+
+// The next byte of the stream, past a byte-order mark at its start; the
+// bytes read ahead come first.
+int table_reader::get() {
+  if (replay_next_ < replay_.size()) {
+    const int c = static_cast<unsigned char>(replay_[replay_next_++]);
+    if (replay_next_ == replay_.size()) {
+      std::string().swap(replay_);  // its memory back
+      replay_next_ = 0;
+    }
+    return c;
+  }
+  while (next_ == end_) {
+    end_ = std::fread(buffer_.data(), 1, buffer_.size(), in_);
+    next_ = 0;
+    if (end_ == 0) {
+      return EOF;
+    }
+    // fread fills the whole buffer unless the input ends, so a mark at the
+    // start is in the first read whole.
+    if (first_read_) {
+      first_read_ = false;
+      if (end_ >= 3 && std::memcmp(buffer_.data(), "\xEF\xBB\xBF", 3) == 0) {
+        next_ = 3;
+      }
+    }
+  }
+  return static_cast<unsigned char>(buffer_[next_++]);
+}
+
+int table_reader::peek() {
+  if (replay_next_ < replay_.size()) {
+    return static_cast<unsigned char>(replay_[replay_next_]);
+  }
+  const int c = get();
+  if (c != EOF) {
+    // get() has just read it from the buffer (the replay being empty).
+    --next_;
+  }
+  return c;
+}
+
+// A line end read as c: CRLF is one, and so is a lone CR.
+void table_reader::end_of_line(int c) {
+  if (c == '\r' && peek() == '\n') {
+    get();
+  }
+  ++line_;
+}
+
+void table_reader::take(table_field& field, int c) {
+  if (field.text.size() < kept_bytes) {
+    field.text += static_cast<char>(c);
+  } else {
+    field.truncated = true;
+  }
+}
+
+// Reads ahead to the end of the first line that is not blank (with a
+// header, of the next one) and chooses the separator from the characters
+// found there outside quotes.
+void table_reader::detect() {
+  pending_detection_ = false;
+  detected_ = true;
+  std::string ahead;
+  struct found {
+    bool tab = false;
+    bool semicolon = false;
+    bool comma = false;
+    std::uint64_t line = 1;
+  };
+  found current;
+  std::optional<found> header;  // the header line's, should no line follow it
+  bool in_quotes = false;
+  bool blank = true;
+  int previous = EOF;
+  while (ahead.size() < detection_bytes) {
+    const int c = get();
+    if (c == EOF) {
+      break;
+    }
+    ahead += static_cast<char>(c);
+    const bool crlf = c == '\n' && previous == '\r';
+    previous = c;
+    if (c == '"') {
+      in_quotes = !in_quotes;
+      blank = false;
+    } else if (in_quotes) {
+      current.line += is_line_end(c) && !crlf ? 1U : 0U;
+    } else if (is_line_end(c)) {
+      if (!blank && (!after_header_ || header)) {
+        break;
+      }
+      if (!blank) {
+        header = current;
+      }
+      current = found{false, false, false, current.line + (crlf ? 0 : 1)};
+      blank = true;
+    } else if (c == '\t') {
+      current.tab = true;
+    } else if (!is_blank(c)) {
+      blank = false;
+      current.semicolon = current.semicolon || c == ';';
+      current.comma = current.comma || c == ',';
+    }
+  }
+  const found& f = blank && header ? *header : current;
+  separator_ = f.tab         ? separator::tab
+               : f.semicolon ? separator::semicolon
+               : f.comma     ? separator::comma
+                             : separator::whitespace;
+  detected_line_ = f.line;
+  replay_ = std::move(ahead);
+  replay_next_ = 0;
+}
+
+bool table_reader::read_whitespace_field(table_field& field, bool& ends_record) {
+  int c = peek();
+  while (is_blank(c) || is_line_end(c)) {
+    get();
+    if (is_line_end(c)) {
+      end_of_line(c);
+    }
+    c = peek();
+  }
+  if (c == EOF) {
+    return false;
+  }
+  if (number_ == 0) {
+    record_line_ = line_;
+  }
+  field.line = line_;
+  field.number = ++number_;
+  field.record_line = record_line_;
+  if (c == '"') {
+    get();
+    field.quoted = true;
+    for (;;) {
+      c = get();
+      if (c == EOF) {
+        throw usage_error{"line " + std::to_string(field.line) +
+                          ": a quoted field opens here and never closes"};
+      }
+      if (c == '"') {
+        if (peek() != '"') {
+          break;
+        }
+        get();
+      } else if (is_line_end(c) && !(c == '\r' && peek() == '\n')) {
+        ++line_;
+      }
+      take(field, c);
+    }
+  }
+  for (c = peek(); c != EOF && !is_blank(c) && !is_line_end(c); c = peek()) {
+    take(field, get());
+  }
+  while (is_blank(c)) {
+    get();
+    c = peek();
+  }
+  ends_record = c == EOF || is_line_end(c);
+  if (is_line_end(c)) {
+    end_of_line(get());
+  }
+  return true;
+}
+
+bool table_reader::read_delimited_field(table_field& field, bool& ends_record) {
+  const int separator_char = static_cast<unsigned char>(separator_ == separator::comma       ? ','
+                                                        : separator_ == separator::semicolon ? ';'
+                                                                                             : '\t');
+  const auto trimmed = [&](int ch) { return ch == ' ' || (ch == '\t' && separator_char != '\t'); };
+  int c = peek();
+  if (c == EOF && number_ == 0) {
+    return false;
+  }
+  if (number_ == 0) {
+    record_line_ = line_;
+  }
+  field.line = line_;
+  field.number = ++number_;
+  field.record_line = record_line_;
+  while (trimmed(c)) {
+    get();
+    c = peek();
+  }
+  std::size_t kept = 0;  // bytes that trimming may not remove
+  if (c == '"') {
+    get();
+    field.quoted = true;
+    for (;;) {
+      c = get();
+      if (c == EOF) {
+        throw usage_error{"line " + std::to_string(field.line) +
+                          ": a quoted field opens here and never closes"};
+      }
+      if (c == '"') {
+        if (peek() != '"') {
+          break;
+        }
+        get();
+      } else if (is_line_end(c) && !(c == '\r' && peek() == '\n')) {
+        ++line_;
+      }
+      take(field, c);
+    }
+    kept = field.text.size();
+  }
+  for (c = peek(); c != EOF && c != separator_char && !is_line_end(c); c = peek()) {
+    take(field, get());
+  }
+  while (field.text.size() > kept && trimmed(static_cast<unsigned char>(field.text.back()))) {
+    field.text.pop_back();
+  }
+  ends_record = c != separator_char;
+  if (c != EOF) {
+    get();
+    if (is_line_end(c)) {
+      end_of_line(c);
+    }
+  }
+  return true;
+}
+
+bool table_reader::read_field(table_field& field, bool& ends_record) {
+  field.text.clear();
+  field.truncated = false;
+  field.quoted = false;
+  const bool read = separator_ == separator::whitespace ? read_whitespace_field(field, ends_record)
+                                                        : read_delimited_field(field, ends_record);
+  if (read && ends_record) {
+    number_ = 0;
+  }
+  return read;
+}
+
+bool table_reader::next(table_field& field) {
+  if (pending_detection_) {
+    detect();
+  }
+  for (;;) {
+    if (empty_to_give_ > 0) {
+      field.text.clear();
+      field.truncated = false;
+      field.quoted = false;
+      field.line = empty_line_;
+      field.number = empty_number_++;
+      field.record_line = empty_record_line_;
+      --empty_to_give_;
+      return true;
+    }
+    if (held_) {
+      field = std::move(*held_);
+      held_.reset();
+      return true;
+    }
+    if (at_end_) {
+      return false;
+    }
+    table_field raw;
+    bool ends_record = false;
+    if (!read_field(raw, ends_record)) {
+      at_end_ = true;
+      continue;
+    }
+    const bool empty = !raw.quoted && raw.text.empty();
+    if (empty) {
+      if (empty_pending_ == 0) {
+        pending_number_ = raw.number;
+        empty_line_ = raw.line;
+        empty_record_line_ = raw.record_line;
+      }
+      ++empty_pending_;
+    }
+    const bool had_content = record_has_content_;
+    record_has_content_ = (record_has_content_ || !empty) && !ends_record;
+    if (!empty || (ends_record && had_content)) {
+      // The empty fields before belong to a line with content: given out
+      // first, then this field.
+      empty_to_give_ = empty_pending_;
+      empty_number_ = pending_number_;
+      empty_pending_ = 0;
+      if (!empty) {
+        held_ = std::move(raw);
+      }
+    } else if (ends_record) {
+      empty_pending_ = 0;  // a blank line
+    }
+  }
+}
+
+}  // namespace qor::cli
