@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -302,24 +303,51 @@ TEST(LogarithmicFit, HardSamplesGiveNumbers) {
   EXPECT_GT(fit->standard_error, 0.0);
 }
 
-// The level's edges: 0 gives the point p^, 1 all of [0, 1], anything else
-// NaN.
+// The level's edges at every hard sample and at samples {1: a, b: 1}, where
+// the double nearest t^ rounds p, 1 - p or alpha apart from the fit's in
+// about half the cases: level 0 gives the fit's own p, 1 - p and alpha to
+// the bit, and a level of 10^-300 (bounds a double or none off t^) an
+// interval that holds them; level 1 all of [0, 1] and [0, infinity];
+// anything outside [0, 1] NaN.
 TEST(LogarithmicFit, IntervalAtTheLevelsEdges) {
-  const pairs five = {{1, 3}, {2, 1}, {5, 1}};
-  const auto fit = qor::fit_logarithmic(five.begin(), five.end());
-  ASSERT_TRUE(fit.has_value());
-  const auto point = fit->interval(0.0);
-  EXPECT_EQ(point.p_lower, fit->p);
-  EXPECT_EQ(point.p_upper, fit->p);
-  const auto all = fit->interval(1.0);
-  EXPECT_EQ(all.p_lower, 0.0);
-  EXPECT_EQ(all.p_upper, 1.0);
-  EXPECT_EQ(all.one_minus_p_upper, 0.0);
-  EXPECT_EQ(all.alpha_lower, 0.0);
-  EXPECT_EQ(all.alpha_upper, inf);
-  for (const double bad : {-1.0, 2.0, std::numeric_limits<double>::quiet_NaN()}) {
-    const auto none = fit->interval(bad);
-    EXPECT_TRUE(std::isnan(none.p_lower) && std::isnan(none.p_upper) && std::isnan(none.alpha_lower)) << bad;
+  std::vector<sample_case> samples(std::begin(hard_samples), std::end(hard_samples));
+  for (std::uint64_t a = 1; a <= 12; ++a) {
+    for (std::uint64_t b = 2; b <= 40; b += 3) {
+      samples.push_back({"ones_and_b", {{1, a}, {b, 1}}});
+    }
+  }
+  for (const auto& c : samples) {
+    const auto fit = qor::fit_logarithmic(c.values.begin(), c.values.end());
+    ASSERT_TRUE(fit.has_value());
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.values[0].second) + " " +
+                 std::to_string(c.values.back().first));
+    for (const double level : {0.0, 1e-300}) {
+      const auto point = fit->interval(level);
+      EXPECT_LE(point.p_lower, fit->p);
+      EXPECT_GE(point.p_upper, fit->p);
+      EXPECT_LE(point.alpha_lower, fit->fisher_alpha);
+      EXPECT_GE(point.alpha_upper, fit->fisher_alpha);
+      if (level == 0.0) {
+        EXPECT_EQ(point.p_lower, fit->p);
+        EXPECT_EQ(point.p_upper, fit->p);
+        EXPECT_EQ(point.one_minus_p_lower, fit->one_minus_p);
+        EXPECT_EQ(point.one_minus_p_upper, fit->one_minus_p);
+        EXPECT_EQ(point.alpha_lower, fit->fisher_alpha);
+        EXPECT_EQ(point.alpha_upper, fit->fisher_alpha);
+      }
+    }
+    const auto all = fit->interval(1.0);
+    EXPECT_EQ(all.p_lower, 0.0);
+    EXPECT_EQ(all.p_upper, 1.0);
+    EXPECT_EQ(all.one_minus_p_lower, 1.0);
+    EXPECT_EQ(all.one_minus_p_upper, 0.0);
+    EXPECT_EQ(all.alpha_lower, 0.0);
+    EXPECT_EQ(all.alpha_upper, inf);
+    for (const double bad : {-1.0, 2.0, std::numeric_limits<double>::quiet_NaN()}) {
+      const auto none = fit->interval(bad);
+      EXPECT_TRUE(std::isnan(none.p_lower) && std::isnan(none.p_upper) && std::isnan(none.alpha_lower))
+          << bad;
+    }
   }
 }
 

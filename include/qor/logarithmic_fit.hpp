@@ -26,6 +26,9 @@
 // with 2 (l(p^) - l(p)) <= the chi-square(1) quantile at the level, and that
 // of alpha as its image (alpha = n / L(p) falls as p grows).  Unlike a Wald
 // interval it stays inside (0, 1) and is asymmetric where the likelihood is.
+// Every interval holds the estimate; level 0 gives the estimate itself (the
+// fit's p, 1 - p and alpha, to the bit), level 1 all of p in [0, 1] and of
+// alpha in [0, infinity].
 //
 // A second form reads (value, count) pairs, the shape of abundance tables.
 // The count and the sum of the values are carried exactly (the sum in 128
@@ -403,16 +406,20 @@ inline logarithmic_interval logarithmic_fit::interval(double level) const noexce
   const real target = static_cast<real>(c) / (2.0L * n);
   const auto t_hat_double = static_cast<double>(t_hat);
   const bool at_zero = !(t_hat > 0.0L);  // a sample of ones: the drop is 0 at t = 0
-  double t_lower = t_hat_double;
-  double t_upper = t_hat_double;
+  // The bounds are doubles of t found by bisection, the estimate t^ is not:
+  // each starts at t^ and is moved only outwards, so that every interval
+  // holds the estimate and level 0 gives exactly the fit's p, 1 - p and alpha.
+  real tl = t_hat;
+  real tu = t_hat;
   if (std::isinf(c)) {
-    t_lower = 0.0;
-    t_upper = inf;
+    tl = 0.0L;
+    tu = static_cast<real>(inf);
   } else if (c > 0.0) {
     // Below t^ the drop grows without bound as t -> 0 when m > 1; for a
     // sample of ones t^ = 0 is the lower bound.
     if (!at_zero && detail::likelihood_drop(static_cast<real>(t_hat_double), t_hat, d, g_hat) <= target) {
-      t_lower = detail::bisect_bits(t_hat_double, 0.0, t_hat, d, g_hat, target);
+      tl = std::fmin(static_cast<real>(detail::bisect_bits(t_hat_double, 0.0, t_hat, d, g_hat, target)),
+                     t_hat);
     }
     // Above t^ the drop grows like log t: doubling finds a point outside.
     if (at_zero || detail::likelihood_drop(static_cast<real>(t_hat_double), t_hat, d, g_hat) <= target) {
@@ -421,17 +428,17 @@ inline logarithmic_interval logarithmic_fit::interval(double level) const noexce
              detail::likelihood_drop(static_cast<real>(outside), t_hat, d, g_hat) <= target) {
         outside *= 2.0;
       }
-      t_upper = outside < inf ? detail::bisect_bits(t_hat_double, outside, t_hat, d, g_hat, target) : inf;
+      const double upper =
+          outside < inf ? detail::bisect_bits(t_hat_double, outside, t_hat, d, g_hat, target) : inf;
+      tu = std::fmax(static_cast<real>(upper), t_hat);
     }
   }
-  const auto tl = static_cast<real>(t_lower);
-  const auto tu = static_cast<real>(t_upper);
   r.p_lower = static_cast<double>(-std::expm1(-tl));
   r.p_upper = static_cast<double>(-std::expm1(-tu));
   r.one_minus_p_lower = static_cast<double>(std::exp(-tl));
   r.one_minus_p_upper = static_cast<double>(std::exp(-tu));
   r.alpha_lower = static_cast<double>(n / tu);
-  r.alpha_upper = t_lower > 0.0 ? static_cast<double>(n / tl) : inf;
+  r.alpha_upper = tl > 0.0L ? static_cast<double>(n / tl) : inf;
   return r;
 }
 

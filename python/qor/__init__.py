@@ -8,7 +8,8 @@ Submodules:
   ppf, isf, mean, var, std, skew, kurtosis, entropy, fit_mean), the sampler
   on numpy's generators, the fit and its mergeable accumulator Statistics.
 - ``qor.stats``: ``qor.stats.logarithmic``, a scipy.stats discrete
-  distribution built on them (scipy is imported only there).
+  distribution built on them, with an ``expect`` of its own that stays
+  right near p = 1 (scipy is imported only there).
 """
 
 from . import logarithmic

@@ -9,42 +9,106 @@ _MAGIC = b"QORLOG2\n"
 _WORD = 2 ** 64
 
 
+def _position(j, shape):
+    """The position of the j-th element in C order: an int in one
+    dimension, an index tuple in more."""
+    if len(shape) <= 1:
+        return j
+    return tuple(int(i) for i in _np.unravel_index(j, shape))
+
+
 def _first_bad(mask):
-    """The position (an index tuple, or an int in one dimension) of the
-    first True of mask, in C order."""
-    flat = int(_np.argmax(mask.ravel()))
-    if mask.ndim <= 1:
-        return flat
-    return tuple(int(i) for i in _np.unravel_index(flat, mask.shape))
+    """The flat index of the first True of mask, in C order."""
+    return int(_np.argmax(mask.ravel()))
+
+
+def _exact_limit(dtype):
+    """2**d for a binary float type of d significant bits.  Every whole
+    number below it is a float of the type and is the rounding of no other
+    whole number; from it on the floats are spaced by 2 or more, and each
+    (2**d itself included: 2**d + 1 rounds to it, to even) may be the
+    rounding of another whole number than the one it reads as."""
+    return 2.0 ** (_np.finfo(dtype).nmant + 1)
+
+
+def _float_problem(x, least):
+    """Why the float x is not a value the fit can take exactly, or None."""
+    limit = _exact_limit(type(x)) if isinstance(x, _np.floating) else 2.0 ** 53
+    if not (x >= least and x == _np.floor(x)):  # NaN too
+        return f"not a whole number >= {least}"
+    if not x < limit:
+        bits = int(_np.log2(limit))
+        name = "float" if type(x) is float else _np.dtype(type(x)).name
+        return (f"a {name} at or above 2**{bits}, which may be the rounding of another whole number: "
+                "give such values as integers (an integer array or Python ints)")
+    return None
+
+
+def _of_objects(a, what, least):
+    """Python (or numpy) numbers one by one: integers exactly, floats where
+    they are whole and below the limit of their type."""
+    flat = a.ravel()
+    out = _np.empty(flat.size, dtype=_np.uint64)
+    for j, x in enumerate(flat):
+        problem = None
+        if isinstance(x, (bool, _np.bool_)):
+            problem = f"not a whole number >= {least} below 2**64"
+        elif isinstance(x, (int, _np.integer)):
+            x = int(x)
+            if not least <= x < _WORD:
+                problem = f"not a whole number >= {least} below 2**64"
+        elif isinstance(x, (float, _np.floating)):
+            problem = _float_problem(x, least)
+            if problem is None:
+                x = int(x)
+        else:
+            problem = f"not a whole number >= {least} below 2**64"
+        if problem is not None:
+            raise ValueError(f"{what} at position {_position(j, a.shape)} is {x!r}, {problem}")
+        out[j] = x
+    return out
 
 
 def _as_whole(data, what, least):
-    """data as uint64 >= least, or ValueError naming the first bad position."""
-    a = _np.asarray(data)
-    if a.dtype.kind in "iu":
+    """data as a flat uint64 array of values >= least, or ValueError naming
+    the first bad position.
+
+    Integers are taken exactly, to 2**64 - 1: integer arrays as they are,
+    Python ints one by one wherever numpy would have rounded them (a list
+    mixing ints below and above 2**63 becomes float64 in numpy).  A float
+    is taken where it is whole and below 2**d, d the significant bits of
+    its type (2**53 for float64); above, it may be the rounding of another
+    whole number, and it is refused rather than read as the one it shows."""
+    given_array = isinstance(data, (_np.ndarray, _np.generic))
+    try:
+        a = _np.asarray(data)
+    except OverflowError:
+        a = _np.asarray(data, dtype=object)
+    if a.size == 0:
+        return _np.zeros(0, dtype=_np.uint64)
+    kind = a.dtype.kind
+    if kind in "iu":
         bad = a < least
         if bad.any():
-            i = _first_bad(bad)
-            raise ValueError(f"{what} at position {i} is {a[i]}, below {least}")
+            j = _first_bad(bad)
+            raise ValueError(f"{what} at position {_position(j, a.shape)} is {a.ravel()[j]}, below {least}")
         return _np.ascontiguousarray(a, dtype=_np.uint64).ravel()
-    if a.dtype.kind == "f":
+    if kind == "f":
+        limit = _exact_limit(a.dtype)
         with _np.errstate(all="ignore"):
-            good = _np.isfinite(a) & (a >= least) & (a < 2.0 ** 64)
-            good &= _np.floor(_np.where(good, a, 0)) == _np.where(good, a, 0)
+            if not given_array and not (_np.abs(a) < limit).all():
+                # Python ints may have been rounded to these floats: the
+                # originals, one by one.
+                return _of_objects(_np.asarray(data, dtype=object), what, least)
+            good = (a >= least) & (a < limit) & (_np.floor(a) == a)
         if not good.all():
-            i = _first_bad(~good)
-            raise ValueError(f"{what} at position {i} is {a[i]!r}, not a whole number >= {least} below 2**64")
+            j = _first_bad(~good)
+            x = a.ravel()[j]
+            raise ValueError(f"{what} at position {_position(j, a.shape)} is {x.item()!r}, "
+                             f"{_float_problem(x, least)}")
         return _np.ascontiguousarray(a, dtype=_np.uint64).ravel()
-    if a.dtype.kind == "b" or a.dtype.kind == "O" or a.size == 0:
-        if a.size == 0:
-            return _np.zeros(0, dtype=_np.uint64)
-        # Python ints beyond 64 bits or other objects: element by element.
-        flat = a.ravel()
-        for j, x in enumerate(flat):
-            if isinstance(x, (bool, _np.bool_)) or not isinstance(x, (int, _np.integer)) or not least <= x < 2 ** 64:
-                i = j if a.ndim <= 1 else tuple(int(t) for t in _np.unravel_index(j, a.shape))
-                raise ValueError(f"{what} at position {i} is {x!r}, not a whole number >= {least} below 2**64")
-        return _np.array([int(x) for x in flat], dtype=_np.uint64)
+    if kind in "bO":
+        return _of_objects(a, what, least)
     raise ValueError(f"{what}s must be integers, not an array of dtype {a.dtype.str!r}")
 
 
@@ -78,9 +142,13 @@ class Statistics:
 
     def update(self, values, counts=None):
         """Adds observations (any integer array), or with counts a frequency
-        table: values and how many times each was seen.  A value below 1, a
-        negative count or a non-integer raises ValueError naming its
-        position.  Returns self."""
+        table: values and how many times each was seen.  Integers are taken
+        exactly up to 2**64 - 1, Python ints too (in a list numpy would
+        round them through float64); floats where they are whole and below
+        2**53 (2**24 for float32), since from there on a float may be the
+        rounding of another whole number.  A value below 1, a negative
+        count, a non-integer or a float from 2**53 on raises ValueError
+        naming its position.  Returns self."""
         v = _as_whole(values, "value", 1)
         if counts is None:
             c = None
@@ -211,9 +279,17 @@ class Fit:
     the maximum) and its fisher_alpha_standard_error (n held fixed),
     log_likelihood, and the chi-square test of the fitted law on the bins
     of the command line's fit (cut at the fitted law's quantiles):
-    chi_square, degrees_of_freedom (the fitted p counted), p_value (NaN
-    where the fitted p is 0 or rounds to 1).  ``interval(level)`` and
-    ``fisher_alpha_interval(level)`` give likelihood-ratio intervals.
+    chi_square, degrees_of_freedom (the fitted p counted) and p_value.
+    Where no test can be made, as the command line says "no chi-square
+    test" (the fitted p is 0 or rounds to 1, or too few observations for
+    the three bins, each expecting 5, that leave a degree of freedom after
+    the fitted p), degrees_of_freedom is 0 and chi_square and p_value are
+    NaN.
+
+    ``interval(level)``, ``one_minus_p_interval(level)`` and
+    ``fisher_alpha_interval(level)`` give likelihood-ratio intervals, for
+    levels in [0, 1]: level 0 gives the estimate itself, (p, p), level 1
+    p in [0, 1] and alpha in [0, inf], as the command line's --level.
     A fit takes at most 2**64 - 1 observations and a sum below 2**128.
     """
 
@@ -234,9 +310,14 @@ class Fit:
         self.log_likelihood = r["log_likelihood"]
         self.fisher_alpha = r["fisher_alpha"]
         self.fisher_alpha_standard_error = r["fisher_alpha_standard_error"]
-        self.chi_square = r["chi_square"]
         self.degrees_of_freedom = r["degrees_of_freedom"]
-        self.p_value = r["p_value"]
+        if self.degrees_of_freedom > 0:
+            self.chi_square = r["chi_square"]
+            self.p_value = r["p_value"]
+        else:
+            # No test (the command line's "no chi-square test"): not a
+            # statistic of 0, which would read as a perfect fit.
+            self.chi_square = self.p_value = _np.nan
         self._levels = {0.95: r}
 
     def _of_level(self, level):
@@ -244,8 +325,9 @@ class Fit:
         return _qor._fit(s.n, s.total // _WORD, s.total % _WORD, s.log_units, s.histogram, float(level))
 
     def _at(self, level):
-        if not 0.0 < level < 1.0:
-            raise ValueError(f"level must be in (0, 1), got {level!r}")
+        if not 0.0 <= level <= 1.0:
+            raise ValueError(f"level must be in [0, 1], got {level!r}")
+        level = float(level)
         if level not in self._levels:
             self._levels[level] = self._of_level(level)
         return self._levels[level]
@@ -256,7 +338,8 @@ class Fit:
 
     def interval(self, level=0.95):
         """The likelihood-ratio interval for p: the p whose log-likelihood
-        lies within chi2_1(level) / 2 of the maximum."""
+        lies within chi2_1(level) / 2 of the maximum.  level in [0, 1]:
+        (p, p) at 0, (0.0, 1.0) at 1; ValueError outside."""
         r = self._at(level)
         return (r["low"], r["high"])
 
@@ -280,9 +363,12 @@ def fit(data, counts=None):
     """The maximum-likelihood fit of the logarithmic distribution.
 
     data: observations (any integer array), or with counts a frequency
-    table: the values and how many times each was seen.  Bad data (a value
-    below 1, a negative count, a non-integer, an empty sample) raise
-    ValueError naming the first bad position.
+    table: the values and how many times each was seen.  Integers are
+    taken exactly up to 2**64 - 1, Python ints in a list too; floats only
+    where they are whole and below 2**53 (a float64 from 2**53 on may be a
+    rounded integer: give such values as integers).  Bad data (a value
+    below 1, a negative count, a non-integer, such a float, an empty
+    sample) raise ValueError naming the first bad position.
 
     >>> from qor.logarithmic import fit
     >>> f = fit([1, 1, 1, 2, 3, 1, 7, 1, 2, 1])

@@ -113,3 +113,63 @@ def ulps(x, exact):
         return 0.0 if x == 0 else math.inf
     spacing = math.ulp(abs(e))
     return float(abs(Decimal(x) - exact) / Decimal(spacing))
+
+
+# --- Sums over ranges of k, in mpmath at 40 digits -------------------------
+#
+# With L = -log(1 - p) and T(a) = sum_{k>=a} p^k / k = p^a Phi(p, 1, a)
+# (Lerch's transcendent):
+#   P(a <= X <= b)        = (T(a) - T(b + 1)) / L,
+#   sum_{a<=k<=b} k P(k)  = (p^a - p^(b+1)) / ((1 - p) L),
+#   E[X^2] = p / ((1 - p)^2 L),  Var X = p (L - p) / ((1 - p) L)^2,
+#   E[cos X] = -Re log(1 - p e^i) / L = -log|1 - p e^i| / L.
+
+
+def _mp():
+    import mpmath
+
+    mpmath.mp.dps = 40
+    return mpmath
+
+
+def mp_tail(p, a):
+    """T(a) = sum_{k>=a} p^k / k."""
+    mp = _mp()
+    P = mp.mpf(p)
+    return P ** a * mp.lerchphi(P, 1, a)
+
+
+def mp_probability(p, a, b=None):
+    """P(a <= X <= b), b = None for no upper bound."""
+    mp = _mp()
+    L = -mp.log1p(-mp.mpf(p))
+    upper = 0 if b is None else mp_tail(p, b + 1)
+    return (mp_tail(p, a) - upper) / L
+
+
+def mp_first_moment(p, a=1, b=None):
+    """sum_{a<=k<=b} k P(k)."""
+    mp = _mp()
+    P = mp.mpf(p)
+    L = -mp.log1p(-P)
+    upper = 0 if b is None else P ** (b + 1)
+    return (P ** a - upper) / ((1 - P) * L)
+
+
+def mp_moments(p):
+    """(E[X], E[X^2], Var X, E[cos X])."""
+    mp = _mp()
+    P = mp.mpf(p)
+    L = -mp.log1p(-P)
+    mean = P / ((1 - P) * L)
+    second = P / ((1 - P) ** 2 * L)
+    var = P * (L - P) / ((1 - P) * L) ** 2
+    cos = -mp.log(abs(1 - P * mp.exp(1j))) / L
+    return mean, second, var, cos
+
+
+def mp_power_moment(p, m):
+    """E[X^m] = Li_{1-m}(p) / L."""
+    mp = _mp()
+    P = mp.mpf(p)
+    return mp.polylog(1 - m, P) / -mp.log1p(-P)

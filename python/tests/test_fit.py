@@ -1,7 +1,8 @@
 """qor.logarithmic.fit and Statistics: the estimate against the likelihood,
-its likelihood-ratio interval, bad data by position, and the exact sums:
-the same bits for every partition, order of merging, pickling, bytes and
-Dask chunking."""
+its likelihood-ratio interval and the edges of its level, the chi-square
+test and where there is none, bad data by position, integers taken exactly
+(Python ints included), and the exact sums: the same bits for every
+partition, order of merging, pickling, bytes and Dask chunking."""
 
 import fractions
 import functools
@@ -49,8 +50,51 @@ def test_the_likelihood_ratio_interval(level):
     assert high - low == pytest.approx(2 * z * f.standard_error, rel=0.05)
     a_low, a_high = f.fisher_alpha_interval(level)
     assert a_low < f.fisher_alpha < a_high
-    with pytest.raises(ValueError):
-        f.interval(1.0)
+
+
+# Samples at the edges of the fit: large, two values, one value, all ones
+# (p = 0), one huge value (p rounds to 1, 1 - p carries it).
+EDGE_SAMPLES = [SAMPLE, [40, 42], [17], [1, 1, 1], [1, 1, 10 ** 18]]
+
+
+@pytest.mark.parametrize("data", EDGE_SAMPLES, ids=["sample", "40_42", "17", "ones", "huge"])
+def test_levels_0_and_1_are_the_estimate_and_the_whole_range(data):
+    f = lg.fit(data)
+    # Level 0: the estimate itself, to the bit, on every face of the interval
+    assert f.interval(0) == (f.p, f.p)
+    assert f.one_minus_p_interval(0) == (f.one_minus_p, f.one_minus_p)
+    assert f.fisher_alpha_interval(0) == (f.fisher_alpha, f.fisher_alpha)
+    # Level 1: everything, as scipy's interval(1) is the whole support
+    assert f.interval(1) == (0.0, 1.0)
+    assert f.one_minus_p_interval(1.0) == (0.0, 1.0)
+    assert f.fisher_alpha_interval(1) == (0.0, math.inf)
+    # Between, an interval that holds the estimate
+    for level in [1e-300, 0.5, 1 - 1e-16]:
+        low, high = f.interval(level)
+        a_low, a_high = f.fisher_alpha_interval(level)
+        assert low <= f.p <= high and a_low <= f.fisher_alpha <= a_high
+    for bad in [-0.0001, 1.0000000000000002, math.nan]:
+        for method in (f.interval, f.one_minus_p_interval, f.fisher_alpha_interval):
+            with pytest.raises(ValueError, match=r"level must be in \[0, 1\]"):
+                method(bad)
+
+
+# The test needs three bins each expecting 5 (two degrees of freedom, one
+# taken by the fitted p): 32 observations of 1 and 3 in the ratio 2 : 1 are
+# too few, 33 enough, as the command line decides ("no chi-square test" at
+# 32, chi-square 13.2110 on 1 degree of freedom at 33).
+@pytest.mark.parametrize("data,tested", [
+    ([40, 42], False), ([17], False), ([1, 1, 1], False), ([1, 1, 10 ** 18], False),
+    ([1] * 22 + [3] * 10, False), ([1] * 22 + [3] * 11, True),
+])
+def test_no_chi_square_test_is_nan_never_a_perfect_fit(data, tested):
+    f = lg.fit(data)
+    if tested:
+        assert f.degrees_of_freedom == 1
+        assert f.chi_square == pytest.approx(13.2110, abs=5e-5) and 0 < f.p_value < 1e-3
+    else:
+        assert f.degrees_of_freedom == 0
+        assert math.isnan(f.chi_square) and math.isnan(f.p_value)
 
 
 def test_all_ones_is_the_boundary():
@@ -71,10 +115,62 @@ def test_all_ones_is_the_boundary():
     ([], None, "empty"),
     ([1, 2], [0, 0], "empty"),
     (["a", "b"], None, "integers"),
+    # Python ints beyond what the fit takes, in lists numpy would make
+    # float64 or object arrays of
+    ([1, 2 ** 64], None, "position 1 is 18446744073709551616"),
+    ([2 ** 63, -2 ** 63 - 5, 2 ** 64], None, "position 1 is -9223372036854775813"),
+    ([[1, 2], [3, 2 ** 70]], None, r"position \(1, 1\)"),
+    ([1, 2], [1, -1, ], "count at position 1"),
+    # Floats that may be rounded whole numbers: from 2**d on, d the bits
+    # of the type's significand (2**53 + 1 rounds to 2**53)
+    (np.array([1.0, 2.0 ** 53]), None, r"position 1 is 9007199254740992.0, a float64 at or above 2\*\*53"),
+    ([1, 2 ** 62, 2.0 ** 53], None, r"position 2 is 9007199254740992.0, a float at or above 2\*\*53"),
+    ([1, 2], [3, 2.0 ** 60], r"count at position 1 .* at or above 2\*\*53"),
+    (np.array([1, 2 ** 24], dtype=np.float32), None, r"position 1 .* float32 at or above 2\*\*24"),
+    ([3, 2.5, 2 ** 63 + 1], None, "position 1 is 2.5, not a whole number"),
+    ([3, math.inf], None, "position 1 is inf"),
 ])
 def test_bad_data_raise_naming_the_first_bad_position(data, counts, message):
     with pytest.raises(ValueError, match=message):
         lg.fit(data, counts)
+    if counts is None and message != "empty":
+        with pytest.raises(ValueError, match=message):
+            Statistics().update(data)
+
+
+@pytest.mark.parametrize("values,counts", [
+    # numpy reads these lists as float64, rounding the large ints
+    ([1, 2 ** 63 + 1], None),
+    ([1, 2 ** 64 - 1], None),
+    ([2 ** 64 - 1, 1, 2 ** 53 + 1, 7], None),
+    ([1.0, 2 ** 53 + 1], None),  # float64 [1, 2**53]: 2**53 + 1 rounds to 2**53
+    ([[1, 2 ** 63 + 1], [2 ** 64 - 1, 3]], None),
+    ([1, 2], [1, 2 ** 63 + 1]),
+    ([2 ** 64 - 1, 2], [2 ** 64 - 2, 1]),
+    # numpy's own integers in a list, and an object array
+    ([np.uint64(2 ** 64 - 1), 1, np.int64(2 ** 62 + 1)], None),
+    (np.array([1, 2 ** 63 + 1, 2 ** 64 - 1], dtype=object), None),
+    # floats below 2**53 are whole numbers exactly, in a list or an array
+    ([1.0, 2.0 ** 53 - 1, 3], None),
+    (np.array([1.0, 2.0 ** 53 - 1]), np.array([2.0 ** 53 - 1, 1.0])),
+    (np.array([1, 2 ** 24 - 1], dtype=np.float32), None),
+])
+def test_integers_are_taken_exactly_to_2_64_minus_1(values, counts):
+    flat = np.array(values, dtype=object).ravel()
+    weights = [1] * flat.size if counts is None else list(np.array(counts, dtype=object).ravel())
+    exact = [int(v) for v in flat]
+    n = sum(int(c) for c in weights)
+    total = sum(v * int(c) for v, c in zip(exact, weights))
+    # the same statistics, to the bit, as the integers given one by one as
+    # uint64 scalars
+    one_by_one = Statistics()
+    for v, c in zip(exact, weights):
+        one_by_one.update(np.array([v], dtype=np.uint64), np.array([int(c)], dtype=np.uint64))
+    s = Statistics().update(values, counts)
+    assert (s.n, s.total) == (n, total)
+    assert s == one_by_one
+    f = lg.fit(values, counts)
+    assert (f.n, f.sum) == (n, total)
 
 
 def test_a_frequency_table_fits_as_its_observations():
@@ -144,3 +240,12 @@ def test_dask_chunked_fit_has_the_bits_of_the_in_memory_fit():
         parts = [dask.delayed(Statistics.of)(block) for block in x.to_delayed().ravel()]
         total = dask.delayed(functools.reduce)(Statistics.__add__, parts)
         assert fields(total.compute(scheduler="threads").fit()) == whole
+
+
+def test_the_examples_of_the_docstrings_run():
+    import doctest
+
+    from qor import _fit
+
+    failures, tried = doctest.testmod(_fit)
+    assert failures == 0 and tried >= 4

@@ -1,7 +1,9 @@
 """qor.stats.logarithmic against scipy's generic checks for discrete
 distributions (scipy.stats.tests.common_tests where Debian ships it) and
 the discrete identities: cdf against ppf, pmf against cdf, normalisation,
-moments, entropy, edge support, pickling, freezing, random state."""
+moments, entropy, edge support, pickling, freezing, random state; and the
+distribution's own expect against closed forms and mpmath's sums, near
+p = 1 too, with scipy's lb, ub, loc and conditional, and its warning."""
 
 import pickle
 
@@ -10,7 +12,7 @@ import pytest
 
 scipy_stats = pytest.importorskip("scipy.stats")
 from qor import logarithmic as lg
-from qor.stats import logarithmic, logarithmic_gen
+from qor.stats import IncompleteSumWarning, logarithmic, logarithmic_gen
 
 try:
     from scipy.stats.tests import common_tests as ct
@@ -89,3 +91,155 @@ def test_the_far_tail_keeps_its_precision_through_scipy():
     assert logarithmic.sf(1000, 0.5) == lg.sf(1000, 0.5) > 1e-305
     assert logarithmic.logsf(10 ** 6, 0.5) == lg.logsf(10 ** 6, 0.5)
     assert logarithmic.isf(1e-300, 0.5) == lg.isf(1e-300, 0.5)
+
+
+# --- expect -----------------------------------------------------------------
+
+
+def relative(x, exact):
+    return float(abs((x - exact) / exact))
+
+
+# p = 0.999 and 1 - 1e-6 are where scipy's generic sum gave 91.1 and 74.0 for
+# means of 144.6 and 72 382, and 0.47 and 0.075 for E[1].
+@pytest.mark.filterwarnings("error::RuntimeWarning")
+@pytest.mark.parametrize("p", [0.3, 0.9, 0.999, 0.999999])
+def test_expect_against_closed_forms(p):
+    mean, second, var, cos = ref.mp_moments(p)
+    e = logarithmic.expect
+    assert relative(e(args=(p,)), mean) <= 1e-10  # func = None is the identity
+    assert relative(e(lambda x: x, args=(p,)), mean) <= 1e-10
+    assert relative(logarithmic(p).expect(lambda x: 1), 1) <= 1e-10
+    assert relative(e(lambda x: x * x, args=(p,)), second) <= 1e-10
+    assert relative(e(lambda x: (x - float(mean)) ** 2, args=(p,)), var) <= 1e-10
+    # A sign that changes: the error is measured against E|f(X)| <= 1
+    assert abs(e(np.cos, args=(p,)) - cos) <= 1e-10
+    if p < 0.9999:
+        # a high power, whose terms peak near k = 9 / (1 - p) and fall more
+        # slowly than p^k there
+        assert relative(e(lambda x: x ** 10, args=(p,)), ref.mp_power_moment(p, 10)) <= 1e-10
+
+
+def indicator_above(k):
+    return lambda x: (x > k).astype(float)
+
+
+# (p, func, keywords, the exact value as a function of mpmath's sums)
+EXPECT_RANGES = [
+    # a finite range, summed whole; bounds that are not whole numbers
+    (0.9, None, dict(lb=5, ub=40), lambda: ref.mp_first_moment(0.9, 5, 40)),
+    (0.9, None, dict(lb=4.5, ub=40.7), lambda: ref.mp_first_moment(0.9, 5, 40)),
+    # loc shifts x = k + loc, and lb and ub bound x
+    (0.9, None, dict(loc=3), lambda: ref.mp_moments(0.9)[0] + 3),
+    (0.9, None, dict(loc=3, lb=8, ub=43),
+     lambda: ref.mp_first_moment(0.9, 5, 40) + 3 * ref.mp_probability(0.9, 5, 40)),
+    (0.9, None, dict(loc=3, lb=8, ub=43, conditional=True),
+     lambda: ref.mp_first_moment(0.9, 5, 40) / ref.mp_probability(0.9, 5, 40) + 3),
+    (0.9, None, dict(lb=5, ub=40, conditional=True),
+     lambda: ref.mp_first_moment(0.9, 5, 40) / ref.mp_probability(0.9, 5, 40)),
+    # a range far out, of probability 1e-92: the tail is measured against
+    # the probability of the range, not against 1
+    (0.9, lambda x: 1, dict(lb=2000, conditional=True), lambda: 1),
+    (0.9, None, dict(lb=2000, conditional=True),
+     lambda: ref.mp_first_moment(0.9, 2000) / ref.mp_probability(0.9, 2000)),
+    (0.9, lambda x: 1, dict(lb=2000), lambda: ref.mp_probability(0.9, 2000)),
+    # lb below the support is the support
+    (0.3, None, dict(lb=-10), lambda: ref.mp_moments(0.3)[0]),
+    (0.999999, None, dict(lb=5), lambda: ref.mp_first_moment(0.999999, 5)),
+    (0.999999, None, dict(lb=3 * 10 ** 6, ub=4 * 10 ** 6, conditional=True),
+     lambda: ref.mp_first_moment(0.999999, 3 * 10 ** 6, 4 * 10 ** 6)
+     / ref.mp_probability(0.999999, 3 * 10 ** 6, 4 * 10 ** 6)),
+    # f = 0 on the first 1e7 k (five chunks of 2**21 summing to 0): the sum
+    # goes on while probability is left
+    (0.999999, indicator_above(10 ** 7), {}, lambda: ref.mp_probability(0.999999, 10 ** 7 + 1)),
+    # scipy's keywords: chunks of one term at first; a looser tolerance
+    (0.9, None, dict(chunksize=1), lambda: ref.mp_moments(0.9)[0]),
+    (0.999, None, dict(chunksize=7, lb=3, ub=10 ** 5), lambda: ref.mp_first_moment(0.999, 3, 10 ** 5)),
+]
+
+
+@pytest.mark.filterwarnings("error::RuntimeWarning")
+@pytest.mark.parametrize("p,func,keywords,exact", EXPECT_RANGES)
+def test_expect_ranges_loc_and_conditional_as_scipy_has_them(p, func, keywords, exact):
+    assert relative(logarithmic.expect(func, args=(p,), **keywords), exact()) <= 1e-10
+    if p > 0.99:
+        return
+    # the frozen distribution passes them on
+    keywords = dict(keywords)
+    loc = keywords.pop("loc", 0)
+    assert logarithmic(p, loc=loc).expect(func, **keywords) == logarithmic.expect(func, (p,), loc, **keywords)
+
+
+def test_expect_edges():
+    e = logarithmic.expect
+    # an empty range sums to 0, and nothing is conditional on it
+    assert e(args=(0.3,), lb=10, ub=5) == 0.0
+    assert np.isnan(e(args=(0.3,), lb=10, ub=5, conditional=True))
+    # a range whose every P(k) underflows: 0, and nothing conditional on it
+    assert e(args=(0.3,), lb=10 ** 4) == 0.0
+    assert np.isnan(e(args=(0.3,), lb=10 ** 4, conditional=True))
+    for p in [0.0, 1.0, 1.5, -0.5, np.nan]:
+        assert np.isnan(e(args=(p,)))
+    with pytest.raises(ValueError):
+        e(args=(np.array([0.3, 0.4]),))
+    with pytest.raises(TypeError):
+        e(args=())
+    with pytest.raises(ValueError, match="maxcount"):
+        e(args=(0.3,), maxcount=0)
+    # A looser tolerance stops sooner, within it
+    calls = []
+
+    def counted(x):
+        calls.append(x.size)
+        return x
+
+    mean = ref.mp_moments(0.999999)[0]
+    assert relative(e(counted, args=(0.999999,), tolerance=1e-4), mean) <= 1e-4
+    assert sum(calls) < 1.5e7  # 2.5e7 at the default 1e-10
+
+
+@pytest.mark.filterwarnings("error::RuntimeWarning")
+@pytest.mark.parametrize("tolerance", np.logspace(-3, -12, 19))
+def test_expect_meets_its_tolerance(tolerance):
+    # The cut falls anywhere within a chunk of the point where the tail
+    # reaches the tolerance: over a sweep, errors from 0.14 to 0.99 of it,
+    # none above (the geometric extrapolation of the terms is exact for k).
+    p = 0.999
+    mean = ref.mp_moments(p)[0]
+    assert relative(logarithmic.expect(args=(p,), tolerance=tolerance), mean) <= tolerance
+    assert relative(logarithmic.expect(lambda x: 1, args=(p,), tolerance=tolerance), 1) <= tolerance
+
+
+def test_expect_warns_of_the_probability_it_left_out():
+    p = 0.999
+    # maxcount reached before the tail is negligible: the sum so far, and a
+    # warning that names the cut and the probability beyond it
+    with pytest.warns(IncompleteSumWarning) as record:
+        r = logarithmic.expect(lambda x: x, args=(p,), maxcount=10 ** 4)
+    assert relative(r, ref.mp_first_moment(p, 1, 10 ** 4)) <= 1e-12
+    q = float(ref.mp_probability(p, 10 ** 4 + 1))
+    assert len(record) == 1
+    assert f"P(10000 < X) = {q:.3g} of the probability" in str(record[0].message)
+    # with an upper bound, the probability left out is that of the range
+    with pytest.warns(IncompleteSumWarning) as record:
+        r = logarithmic.expect(lambda x: 1, args=(p,), ub=20000, maxcount=10 ** 4, conditional=True)
+    q = float(ref.mp_probability(p, 10 ** 4 + 1, 20000))
+    assert f"P(10000 < X <= 20000) = {q:.3g}" in str(record[0].message)
+    assert relative(r, ref.mp_probability(p, 1, 10 ** 4) / ref.mp_probability(p, 1, 20000)) <= 1e-12
+    # Nearer 1 than the default maxcount reaches (2**26 terms): E[1] is
+    # 1 - P(X > 2**26), and the warning says so
+    p = 1 - 1e-7
+    with pytest.warns(IncompleteSumWarning) as record:
+        r = logarithmic.expect(lambda x: 1, args=(p,))
+    q = ref.mp_probability(p, 2 ** 26 + 1)
+    assert relative(r, 1 - q) <= 1e-12 and 1e-6 < q < 1e-4
+    assert f"P({2 ** 26} < X) = {float(q):.3g}" in str(record[0].message)
+
+
+def test_the_examples_of_the_docstrings_run():
+    import doctest
+
+    import qor.stats
+
+    failures, tried = doctest.testmod(qor.stats)
+    assert failures == 0 and tried >= 5
