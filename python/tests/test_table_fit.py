@@ -218,8 +218,11 @@ def test_the_lowest_bad_sample_and_its_first_position_are_named_whatever_the_thr
         for t in (a, sp.csr_matrix(a)):
             with pytest.raises(ValueError, match=r"sample 123 \(row\) at column 17 is -5"):
                 fit_table(t, 1, threads=threads)
-        with pytest.raises(ValueError, match=r"sample 3 \(column\) at row 350 is -4"):
-            fit_table(np.asfortranarray(a), 0, threads=threads)
+        # Columns read along (Fortran order) and across (C order: row 123
+        # is met before row 350 there, yet column 3 is the lower sample).
+        for t in (np.asfortranarray(a), a, sp.csc_matrix(a)):
+            with pytest.raises(ValueError, match=r"sample 3 \(column\) at row 350 is -4"):
+                fit_table(t, 0, threads=threads)
 
 
 def test_whole_floats_read_as_their_integers():
