@@ -152,35 +152,48 @@ inline bool observation(T x, std::uint64_t& value) {
         return false;
       }
     }
-    value = static_cast<std::uint64_t>(x);
+    // Non-negative here: its unsigned form is its value.
+    value = static_cast<std::uint64_t>(static_cast<std::make_unsigned_t<T>>(x));
     return true;
   }
 }
 
-// Runs work(first, last) over blocks of [0, samples) on `threads` threads.
+// Runs work(first, last) over blocks of [0, samples) on up to `threads`
+// threads (fewer if the system gives fewer); false if the work ran out of
+// memory.  Nothing is thrown out of a thread.
 template <class Work>
-void in_blocks(std::size_t samples, std::size_t block, unsigned threads, Work work) {
+bool in_blocks(std::size_t samples, std::size_t block, unsigned threads, Work work) {
   std::atomic<std::size_t> next{0};
-  const auto run = [&] {
-    for (;;) {
-      const std::size_t first = next.fetch_add(block);
-      if (first >= samples) {
-        return;
+  std::atomic<bool> failed{false};
+  const auto run = [&]() noexcept {
+    try {
+      for (;;) {
+        const std::size_t first = next.fetch_add(block);
+        if (first >= samples || failed.load()) {
+          return;
+        }
+        work(first, std::min(samples, first + block));
       }
-      work(first, std::min(samples, first + block));
+    } catch (...) {
+      failed.store(true);
     }
   };
   const std::size_t blocks = (samples + block - 1) / block;
   const unsigned n = static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(threads, blocks)));
   std::vector<std::thread> pool;
-  pool.reserve(n - 1);
-  for (unsigned t = 1; t < n; ++t) {
-    pool.emplace_back(run);
+  try {
+    pool.reserve(n - 1);
+    for (unsigned t = 1; t < n; ++t) {
+      pool.emplace_back(run);
+    }
+  } catch (...) {
+    // The threads started share the work.
   }
   run();
   for (auto& t : pool) {
     t.join();
   }
+  return !failed.load();
 }
 
 unsigned thread_count(long requested) {
@@ -220,11 +233,11 @@ class bad_entry {
 // across, entry by entry, so that each cache line serves every sample of
 // the block.
 template <class T>
-void fit_dense(const char* base, std::size_t samples, std::size_t entries, npy_intp sample_step,
+bool fit_dense(const char* base, std::size_t samples, std::size_t entries, npy_intp sample_step,
                npy_intp entry_step, unsigned threads, const table_out& out, bad_entry& bad) {
   const bool along = std::abs(entry_step) <= std::abs(sample_step);
   const std::size_t block = along ? 8 : 64;
-  in_blocks(samples, block, threads, [&](std::size_t first, std::size_t last) {
+  return in_blocks(samples, block, threads, [&](std::size_t first, std::size_t last) {
     std::vector<std::vector<std::uint64_t>> values(last - first);
     std::vector<bool> bad_here(last - first, false);
     const auto at = [&](std::size_t s, std::size_t j) {
@@ -267,9 +280,9 @@ void fit_dense(const char* base, std::size_t samples, std::size_t entries, npy_i
 // Samples of a compressed table: sample s holds entries start[s] ..
 // start[s + 1] - 1, at positions index[] (sorted within a sample).
 template <class T>
-void fit_compressed(const std::int64_t* start, const std::int64_t* index, const char* data,
+bool fit_compressed(const std::int64_t* start, const std::int64_t* index, const char* data,
                     std::size_t samples, unsigned threads, const table_out& out, bad_entry& bad) {
-  in_blocks(samples, 16, threads, [&](std::size_t first, std::size_t last) {
+  return in_blocks(samples, 16, threads, [&](std::size_t first, std::size_t last) {
     std::vector<std::uint64_t> values;
     for (std::size_t s = first; s < last; ++s) {
       values.clear();
@@ -413,14 +426,20 @@ PyObject* table_fit_dense(PyObject*, PyObject* args) {
   bad_entry bad;
   bool known = false;
   const unsigned n = thread_count(threads);
+  bool enough_memory = true;
   Py_BEGIN_ALLOW_THREADS known = with_type(PyArray_TYPE(table), [&](auto type) {
-    fit_dense<decltype(type)>(base, static_cast<std::size_t>(samples), static_cast<std::size_t>(entries),
-                              sample_step, entry_step, n, out, bad);
+    enough_memory =
+        fit_dense<decltype(type)>(base, static_cast<std::size_t>(samples), static_cast<std::size_t>(entries),
+                                  sample_step, entry_step, n, out, bad);
   });
   Py_END_ALLOW_THREADS if (!known) {
     Py_DECREF(results);
     PyErr_SetString(PyExc_TypeError, "a table of an integer dtype, float32 or float64");
     return nullptr;
+  }
+  if (!enough_memory) {
+    Py_DECREF(results);
+    return PyErr_NoMemory();
   }
   return finish(results, bad);
 }
@@ -431,7 +450,9 @@ PyObject* table_fit_dense(PyObject*, PyObject* args) {
 // float64) of start[-1] entries, all C-contiguous.  Returns as
 // _table_fit_dense does, a bad position being the entry's index.
 PyObject* table_fit_sparse(PyObject*, PyObject* args) {
-  PyArrayObject *start = nullptr, *index = nullptr, *data = nullptr;
+  PyArrayObject* start = nullptr;
+  PyArrayObject* index = nullptr;
+  PyArrayObject* data = nullptr;
   long threads = 0;
   if (!PyArg_ParseTuple(args, "O!O!O!l", &PyArray_Type, &start, &PyArray_Type, &index, &PyArray_Type, &data,
                         &threads)) {
@@ -465,13 +486,19 @@ PyObject* table_fit_sparse(PyObject*, PyObject* args) {
   bad_entry bad;
   bool known = false;
   const unsigned n = thread_count(threads);
+  bool enough_memory = true;
   Py_BEGIN_ALLOW_THREADS known = with_type(PyArray_TYPE(data), [&](auto type) {
-    fit_compressed<decltype(type)>(s, ix, values, static_cast<std::size_t>(samples), n, out, bad);
+    enough_memory =
+        fit_compressed<decltype(type)>(s, ix, values, static_cast<std::size_t>(samples), n, out, bad);
   });
   Py_END_ALLOW_THREADS if (!known) {
     Py_DECREF(results);
     PyErr_SetString(PyExc_TypeError, "table entries of an integer dtype, float32 or float64");
     return nullptr;
+  }
+  if (!enough_memory) {
+    Py_DECREF(results);
+    return PyErr_NoMemory();
   }
   return finish(results, bad);
 }
@@ -481,7 +508,9 @@ PyObject* table_fit_sparse(PyObject*, PyObject* args) {
 // interval of _fit at `level`: a dict of arrays low, high, one_minus_low,
 // one_minus_high, alpha_low, alpha_high (NaN for a sample of none).
 PyObject* table_interval(PyObject*, PyObject* args) {
-  PyArrayObject *count = nullptr, *sum_high = nullptr, *sum_low = nullptr;
+  PyArrayObject* count = nullptr;
+  PyArrayObject* sum_high = nullptr;
+  PyArrayObject* sum_low = nullptr;
   double level = 0.0;
   long threads = 0;
   if (!PyArg_ParseTuple(args, "O!O!O!dl", &PyArray_Type, &count, &PyArray_Type, &sum_high, &PyArray_Type,
@@ -518,30 +547,35 @@ PyObject* table_interval(PyObject*, PyObject* args) {
   const auto* high = static_cast<const std::uint64_t*>(PyArray_DATA(sum_high));
   const auto* low = static_cast<const std::uint64_t*>(PyArray_DATA(sum_low));
   const unsigned t = thread_count(threads);
-  Py_BEGIN_ALLOW_THREADS in_blocks(static_cast<std::size_t>(samples), 16, t,
-                                   [&](std::size_t first, std::size_t last) {
-                                     for (std::size_t i = first; i < last; ++i) {
-                                       qor::logarithmic_sums s;
-                                       s.count = n[i];
-                                       s.sum.high = high[i];
-                                       s.sum.low = low[i];
-                                       const auto f = s.fit();
-                                       if (!f) {
-                                         for (auto* c : columns) {
-                                           c[i] = nan;
-                                         }
-                                         continue;
-                                       }
-                                       const auto ci = f->interval(level);
-                                       columns[0][i] = ci.p_lower;
-                                       columns[1][i] = ci.p_upper;
-                                       columns[2][i] = ci.one_minus_p_lower;
-                                       columns[3][i] = ci.one_minus_p_upper;
-                                       columns[4][i] = ci.alpha_lower;
-                                       columns[5][i] = ci.alpha_upper;
-                                     }
-                                   });
-  Py_END_ALLOW_THREADS return d;
+  bool enough_memory = true;
+  Py_BEGIN_ALLOW_THREADS enough_memory =
+      in_blocks(static_cast<std::size_t>(samples), 16, t, [&](std::size_t first, std::size_t last) {
+        for (std::size_t i = first; i < last; ++i) {
+          qor::logarithmic_sums s;
+          s.count = n[i];
+          s.sum.high = high[i];
+          s.sum.low = low[i];
+          const auto f = s.fit();
+          if (!f) {
+            for (auto* c : columns) {
+              c[i] = nan;
+            }
+            continue;
+          }
+          const auto ci = f->interval(level);
+          columns[0][i] = ci.p_lower;
+          columns[1][i] = ci.p_upper;
+          columns[2][i] = ci.one_minus_p_lower;
+          columns[3][i] = ci.one_minus_p_upper;
+          columns[4][i] = ci.alpha_lower;
+          columns[5][i] = ci.alpha_upper;
+        }
+      });
+  Py_END_ALLOW_THREADS if (!enough_memory) {
+    Py_DECREF(d);
+    return PyErr_NoMemory();
+  }
+  return d;
 }
 
 }  // namespace qor_python
