@@ -360,6 +360,43 @@ def test_a_dask_table_on_a_local_cluster_of_two_processes():
     assert_same(table, expected(samples_of(a, 1)))
 
 
+# --- the command line ----------------------------------------------------------
+
+@pytest.mark.parametrize("axis, flag", [(1, "--by-row"), (0, "--by-column")])
+def test_the_command_lines_table_fit_prints_the_same_bits(axis, flag, tmp_path):
+    """fit --by-row / --by-column of the command line (QOR_CLI, set by the
+    test build) line by line against the table: every number it prints
+    reads back to the double here."""
+    import subprocess
+    cli = os.environ.get("QOR_CLI")
+    if not cli:
+        pytest.skip("QOR_CLI (the command line qor-logarithmic) not given")
+    a, names, species = bci()
+    a = a.copy()
+    a[7] = 0  # a sample of none: NaN on both sides
+    path = tmp_path / "bci.csv"
+    with open(path, "w") as f:
+        f.write(",".join(["plot"] + species) + "\n")
+        for name, row in zip(names, a):
+            f.write(",".join([f"plot {name}"] + [str(x) for x in row]) + "\n")
+    run = subprocess.run([cli, "fit", str(path), "--header", flag, "--names", "--level", "0.9"],
+                         capture_output=True, text=True)
+    assert run.returncode == 0, run.stderr
+    lines = [line.split("\t") for line in run.stdout.splitlines()]
+    head, rows = lines[0], lines[1:]
+    table = lg.fit(a, axis=axis)
+    low, high = table.fisher_alpha_interval(0.9)
+    columns = {"n": table.n, "individuals": table.sum, "p": table.p, "one_minus_p": table.one_minus_p,
+               "p_se": table.standard_error, "alpha": table.fisher_alpha,
+               "alpha_se": table.fisher_alpha_standard_error, "alpha_low": low, "alpha_high": high,
+               "p_value": table.p_value}
+    assert len(rows) == len(table)
+    assert [r[0] for r in rows] == ([f"plot {n}" for n in names] if axis == 1 else species)
+    for name, values in columns.items():
+        printed = np.array([float(r[head.index(name)]) for r in rows])
+        assert np.array_equal(bits(printed), bits(np.asarray(values, dtype=np.float64))), name
+
+
 # --- scikit-bio -------------------------------------------------------------
 
 def test_fisher_alpha_agrees_with_scikit_bio_where_it_has_a_number():
