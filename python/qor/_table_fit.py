@@ -193,9 +193,9 @@ def _entry(table, axis, sample, position):
 
 def _problem(x):
     x = x.item() if hasattr(x, "item") else x
-    if isinstance(x, int):
+    if isinstance(x, int) or x < 0:
         return x, "a negative count"
-    if not (x >= 0 and x == _np.floor(x)):
+    if not x == _np.floor(x):  # NaN too
         return x, "not a whole number"
     return x, "a float at or above 2**d (d its type's significant bits), which may be the rounding " \
               "of another whole number: give such counts as integers"

@@ -196,6 +196,8 @@ def bad_table(dtype=np.int64):
     ("negative", (7, 4), -3, 0, r"sample 4 \(column\) at row 7 is -3, a negative count"),
     ("fraction", (2, 8), 2.5, 1, r"sample 2 \(row\) at column 8 is 2.5, not a whole number"),
     ("nan", (0, 0), np.nan, 0, r"sample 0 \(column\) at row 0 is nan, not a whole number"),
+    ("negative float", (6, 0), -2.0, 1, r"sample 6 \(row\) at column 0 is -2.0, a negative count"),
+    ("infinity", (6, 0), np.inf, 1, r"sample 6 \(row\) at column 0 is inf, a float at"),
     ("float at 2**53", (5, 1), 2.0 ** 53, 1, r"sample 5 \(row\) at column 1 is 9007199254740992.0, a float at"),
 ])
 def test_bad_data_names_the_sample_and_the_position(case):
