@@ -514,13 +514,16 @@ function(expect_table_rejected name text code out_regex message)
 endfunction()
 expect_table_rejected(by_row_bad_cell "a,1,2\nb,3,x\n" 2 "^sample\t[^\n]*\na\t2\t3\t[^\n]*\n$"
                       "line 2: 'x' is not an abundance \\(a whole number\\)" --by-row)
-expect_table_rejected(by_row_negative "a 1 -2\n" 2 "^sample\t[^\n]*\n$" "line 1: '-2' is not an abundance" --by-row)
-expect_table_rejected(by_row_empty_cell "a,1,,2\n" 2 "^sample\t[^\n]*\n$"
+expect_table_rejected(by_row_negative "a 1 -2\n" 2 "^$" "line 1: '-2' is not an abundance" --by-row)
+expect_table_rejected(by_row_empty_cell "a,1,,2\n" 2 "^$"
                       "line 1: field 3 is empty, where an abundance \\(a whole number\\) belongs" --by-row)
 expect_table_rejected(by_column_bad_cell "1,2\n3,x\n" 2 "^$" "line 2: 'x' is not an abundance" --by-column)
 expect_table_rejected(by_column_short_line "sp1,1,2\nsp2,3\n" 2 "^$" "line 2: 2 fields, where line 1 has 3" --by-column)
 expect_table_rejected(by_column_long_line "sp1,1,2\nsp2,3,4,5\n" 2 "^$" "line 2: field 4, where line 1 has 3" --by-column)
-expect_table_rejected(by_column_header_width "S1,S2\nsp1,1,2,3\n" 2 "^$" "the header has 2 fields, where line 2 has 4"
+expect_table_rejected(by_column_header_width "\nS1,S2\nsp1,1,2,3\n" 2 "^$" "line 2: the header has 2 fields, where line 3 has 4"
+                      --by-column --header)
+expect_table_rejected(by_row_empty "\n\n" 2 "^$" "no samples: the input holds no line" --by-row)
+expect_table_rejected(by_column_header_only "a,b\n" 2 "^$" "no samples: the input holds no line past its header"
                       --by-column --header)
 expect_table_rejected(by_column_names_only "sp1\nsp2\n" 2 "^$" "line 1: no column of abundances: the line's one field is a name"
                       --by-column)

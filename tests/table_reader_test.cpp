@@ -5,6 +5,7 @@
 // given back whole.
 #include <cstdio>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,78 @@ TEST(TableReader, ParsesSeparatorNames) {
   EXPECT_TRUE(qor::cli::parse_separator("auto", s));
   EXPECT_FALSE(s.has_value());
   EXPECT_FALSE(qor::cli::parse_separator("|", s));
+}
+
+// Random text without quotes against a plain splitter: lines at LF, CRLF
+// or CR; fields at the separator (white space: at runs of blanks, with no
+// empty field), spaces trimmed, lines of empty fields dropped.  The bytes
+// are those where the reader's states change.
+std::string split_plainly(const std::string& input, separator s) {
+  std::vector<std::string> lines(1);
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    if (input[i] == '\r' && i + 1 < input.size() && input[i + 1] == '\n') {
+      continue;
+    }
+    if (input[i] == '\n' || input[i] == '\r') {
+      lines.emplace_back();
+    } else {
+      lines.back() += input[i];
+    }
+  }
+  const char sep = s == separator::comma ? ',' : s == separator::semicolon ? ';' : '\t';
+  std::string out;
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    std::vector<std::string> fields(1);
+    for (const char ch : lines[n]) {
+      const bool splits = s == separator::whitespace ? ch == ' ' || ch == '\t' : ch == sep;
+      if (splits) {
+        fields.emplace_back();
+      } else {
+        fields.back() += ch;
+      }
+    }
+    std::vector<std::string> kept;
+    bool content = false;
+    for (auto& f : fields) {
+      const auto trim = [&](char ch) { return ch == ' ' || (ch == '\t' && sep != '\t'); };
+      while (!f.empty() && trim(f.back())) {
+        f.pop_back();
+      }
+      std::size_t start = 0;
+      while (start < f.size() && trim(f[start])) {
+        ++start;
+      }
+      f = f.substr(start);
+      if (s == separator::whitespace && f.empty()) {
+        continue;
+      }
+      content = content || !f.empty();
+      kept.push_back(f);
+    }
+    if (!content) {
+      continue;
+    }
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+      out += (out.empty() ? "" : "|") + std::to_string(n + 1) + ":" + std::to_string(k + 1) + ":" + kept[k];
+    }
+  }
+  return out;
+}
+
+TEST(TableReader, SplitsAsAPlainSplitterWhereNothingIsQuoted) {
+  std::mt19937_64 engine(20261225);
+  const char alphabet[] = {'7', 'x', ',', ';', '\t', ' ', '\r', '\n'};
+  for (int i = 0; i < 4000; ++i) {
+    std::string text(engine() % 40, ' ');
+    for (auto& ch : text) {
+      ch = alphabet[engine() % sizeof alphabet];
+    }
+    for (const separator s :
+         {separator::whitespace, separator::comma, separator::semicolon, separator::tab}) {
+      ASSERT_EQ(read_all(text, s).fields, split_plainly(text, s))
+          << "'" << text << "' " << static_cast<int>(s);
+    }
+  }
 }
 
 }  // namespace

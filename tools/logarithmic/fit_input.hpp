@@ -62,6 +62,8 @@ class fit_input {
   // "line 3: 'x' is not ..." with the same hints.
   [[noreturn]] void bad(const table_field& field, const std::string& expected) const;
 
+  // The line of the header (0 without one).
+  std::uint64_t header_line() const { return header_line_; }
   // The line of the first record of data (0 before one is read).
   std::uint64_t first_data_line() const { return first_data_line_; }
   const table_reader& reader() const { return reader_; }

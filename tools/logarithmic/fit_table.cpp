@@ -134,9 +134,14 @@ void print_sample(const sample& s, double level) {
 
 const char* const value_expected = "an abundance (a whole number)";
 
+[[noreturn]] void no_samples(const table_options& options) {
+  fail(std::string("no samples: the input holds no line") + (options.header ? " past its header" : ""));
+}
+
+// Each row's line is printed when the row ends, the header line with the
+// first: bad input in the first row leaves standard output empty.
 int by_row(const table_options& options) {
   fit_input input(options.path, options.separator_given, options.header);
-  print_header();
   sample current;
   bool in_row = false;
   bool names = options.names;
@@ -146,6 +151,9 @@ int by_row(const table_options& options) {
     if (field.number == 1) {
       if (in_row) {
         check_observed(current, options);
+        if (rows == 1) {
+          print_header();
+        }
         print_sample(current, options.level);
         if (output_failed()) {
           return exit_ok;  // reported by finish_output
@@ -168,10 +176,14 @@ int by_row(const table_options& options) {
     }
   }
   input.finish();
-  if (in_row) {
-    check_observed(current, options);
-    print_sample(current, options.level);
+  if (!in_row) {
+    no_samples(options);
   }
+  check_observed(current, options);
+  if (rows == 1) {
+    print_header();
+  }
+  print_sample(current, options.level);
   return exit_ok;
 }
 
@@ -222,7 +234,10 @@ int by_column(const table_options& options) {
   }
   end_line();
   input.finish();
-  if (first_line != 0 && columns.empty()) {
+  if (first_line == 0) {
+    no_samples(options);
+  }
+  if (columns.empty()) {
     fail(at(first_line) + "no column of abundances: the line's one field is a name");
   }
   // The header names the columns of values; with names it may leave out
@@ -230,7 +245,7 @@ int by_column(const table_options& options) {
   if (options.header && !columns.empty()) {
     const std::size_t offset = header.size() == width ? (names ? 1 : 0) : 0;
     if (header.size() != width && !(names && header.size() + 1 == width)) {
-      fail("the header has " + counted(header.size(), "field") + ", where line " +
+      fail(at(input.header_line()) + "the header has " + counted(header.size(), "field") + ", where line " +
            std::to_string(first_line) + " has " + std::to_string(width));
     }
     for (std::size_t i = 0; i < columns.size(); ++i) {
