@@ -359,8 +359,11 @@ class Fit:
                 f"standard_error={self.standard_error!r}, fisher_alpha={self.fisher_alpha!r})")
 
 
-def fit(data, counts=None):
+def fit(data, counts=None, *, axis=None):
     """The maximum-likelihood fit of the logarithmic distribution.
+
+    With axis, data is a 2-D table of abundances and every sample of it is
+    fitted (axis=1 each row, axis=0 each column): see qor._table_fit.
 
     data: observations (any integer array), or with counts a frequency
     table: the values and how many times each was seen.  Integers are
@@ -375,6 +378,11 @@ def fit(data, counts=None):
     >>> f.n, f.sum, round(f.p, 6)
     (10, 20, 0.715332)
     """
+    if axis is not None:
+        if counts is not None:
+            raise TypeError("a table fit takes no counts: each entry is a species' abundance")
+        from ._table_fit import fit_table
+        return fit_table(data, axis)
     s = Statistics().update(data, counts)
     if s.n == 0:
         raise ValueError("no fit of an empty sample")

@@ -11,15 +11,18 @@ true numpy ufuncs (broadcasting, ``out=``, ``where=``, dtype casting and
 functions.
 
 ``sample(generator, p, size=None, *, out=None)`` draws on a numpy
-Generator or BitGenerator; ``fit(data, counts=None)`` fits p to a sample;
-``Statistics`` accumulates the exact sufficient statistics of samples met
-in parts and merges them.
+Generator or BitGenerator; ``fit(data, counts=None)`` fits p to a
+sample, and ``fit(table, axis=1)`` every row of a table (numpy,
+scipy.sparse, pandas or dask) into a ``FitTable``; ``Statistics``
+accumulates the exact sufficient statistics of samples met in parts and
+merges them.
 """
 
 import numpy as _np
 
 from . import _qor
 from ._fit import Fit, Statistics, fit
+from ._table_fit import FitTable
 
 pmf = _qor.pmf
 logpmf = _qor.logpmf
@@ -40,7 +43,7 @@ fit_mean = _qor.fit_mean
 __all__ = [
     "pmf", "logpmf", "cdf", "logcdf", "sf", "logsf", "ppf", "isf",
     "mean", "var", "std", "skew", "kurtosis", "entropy", "fit_mean",
-    "sample", "fit", "Fit", "Statistics",
+    "sample", "fit", "Fit", "FitTable", "Statistics",
 ]
 
 

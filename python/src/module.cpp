@@ -4,8 +4,9 @@
 // ufuncs (their loops in k_and_p_*.cpp, levels_*.cpp and of_p.cpp); the
 // sampler runs Kemp's algorithm LK on the doubles of a numpy bit generator
 // with the GIL released (sampler.cpp); the fit's entry takes the exact sums
-// of a sample (fit.cpp).  Here: the ufuncs' registration and the module's
-// init, which fills numpy's C API table for every part (module.hpp).
+// of a sample (fit.cpp), the table fit every sample of a table
+// (table_fit.cpp).  Here: the ufuncs' registration and the module's init,
+// which fills numpy's C API table for every part (module.hpp).
 #define QOR_PYTHON_IMPORTS_NUMPY
 #include "module.hpp"
 
@@ -58,6 +59,9 @@ PyMethodDef methods[] = {
     {"_c_sample", c_sample, METH_VARARGS, "qor_ran_logarithmic on the bit generator's doubles."},
     {"_sums", sums, METH_VARARGS, "Exact sums of a validated sample."},
     {"_fit", fit, METH_VARARGS, "The fit from exact sums."},
+    {"_table_fit_dense", table_fit_dense, METH_VARARGS, "The fit of every row or column of a 2-D array."},
+    {"_table_fit_sparse", table_fit_sparse, METH_VARARGS, "The fit of every sample of a compressed table."},
+    {"_table_interval", table_interval, METH_VARARGS, "The intervals of fitted samples at a level."},
     {"_cpp_loop", cpp_loop, METH_VARARGS, "A C++ loop over a free function, for the benchmark."},
     {nullptr, nullptr, 0, nullptr}};
 

@@ -7,6 +7,8 @@
 //   of_p.cpp        the loops of the functions of p alone
 //   sampler.cpp     _sample and _c_sample on a numpy bit generator
 //   fit.cpp         _sums and _fit
+//   table_fit.cpp   _table_fit_dense, _table_fit_sparse and _table_interval:
+//                   every sample of a table
 //   cpp_loop.cpp    _cpp_loop, the benchmark's C++ loop
 //   module.cpp      the ufuncs' registration and the module's init
 //
@@ -59,6 +61,9 @@ PyObject* sample(PyObject*, PyObject* args);
 PyObject* c_sample(PyObject*, PyObject* args);
 PyObject* sums(PyObject*, PyObject* args);
 PyObject* fit(PyObject*, PyObject* args);
+PyObject* table_fit_dense(PyObject*, PyObject* args);
+PyObject* table_fit_sparse(PyObject*, PyObject* args);
+PyObject* table_interval(PyObject*, PyObject* args);
 PyObject* cpp_loop(PyObject*, PyObject* args);
 
 }  // namespace qor_python

@@ -1,0 +1,289 @@
+"""The fit of the logarithmic distribution to every sample of a table:
+the rows (axis=1) or columns (axis=0) of a 2-D numpy array, a scipy.sparse
+matrix or array, a pandas DataFrame or a dask array, as
+``fit(table, axis=...)`` gives it.
+
+Each sample is the non-zero entries of its row or column, zeros being
+absent species, and each entry of the result has the bits of ``fit`` on
+that sample alone: the extension computes every sample's exact sums, its
+fit and its chi-square test in one call, through the same fit of the
+sums as the one-sample path, with the GIL released and the samples shared
+among threads."""
+
+import numpy as _np
+
+from . import _qor
+
+_WORD = 2 ** 64
+
+# The fields of Fit that the table holds, one entry per sample.
+_FLOAT_FIELDS = ("mean", "p", "one_minus_p", "standard_error", "fisher_alpha",
+                 "fisher_alpha_standard_error", "log_likelihood", "chi_square", "p_value")
+FIELDS = ("n", "sum", "mean", "p", "one_minus_p", "standard_error", "fisher_alpha",
+          "fisher_alpha_standard_error", "log_likelihood", "chi_square", "degrees_of_freedom", "p_value")
+
+
+class FitTable:
+    """The fits of the samples of a table, one entry per sample.
+
+    Attributes (numpy arrays, one entry per sample, in the table's order):
+    the fields of ``Fit``: n (species, uint64), sum (individuals: uint64,
+    or Python ints in an object array where a sample's sum reaches 2**64),
+    mean, p, one_minus_p, standard_error, fisher_alpha,
+    fisher_alpha_standard_error, log_likelihood, chi_square,
+    degrees_of_freedom (int64) and p_value; ``names``, the samples' names
+    (a DataFrame's index or columns) or None.  A sample with no non-zero
+    entry has n = 0, sum = 0, NaN fields and 0 degrees of freedom.
+
+    ``interval(level)``, ``one_minus_p_interval(level)`` and
+    ``fisher_alpha_interval(level)`` give arrays of lower and upper bounds;
+    ``to_frame()`` a pandas DataFrame indexed by sample; ``table[i]`` is
+    the i-th sample's ``Fit``.
+    """
+
+    def __init__(self, results, names=None, threads=0):
+        self._results = results
+        self._threads = threads
+        self._levels = {}
+        self.names = names
+        self.n = results["count"]
+        high, low = results["sum_high"], results["sum_low"]
+        if high.any():
+            self.sum = _np.array([int(h) * _WORD + int(l) for h, l in zip(high, low)], dtype=object)
+        else:
+            self.sum = low.copy()
+        for name in _FLOAT_FIELDS:
+            setattr(self, name, results[name])
+        self.degrees_of_freedom = results["degrees_of_freedom"]
+
+    def __len__(self):
+        return len(self.n)
+
+    def __getitem__(self, i):
+        """The Fit of sample i (ValueError for a sample of none)."""
+        from ._fit import Statistics
+        r = self._results
+        n = len(self)
+        if not -n <= i < n:
+            raise IndexError(f"sample {i} of a table of {n}")
+        i %= n
+        if r["count"][i] == 0:
+            raise ValueError(f"no fit of an empty sample (sample {self._label(i)})")
+        # The sample's statistics as the one-sample fit keeps them; its
+        # histogram is not kept, so the test's fields come from here.
+        s = Statistics()
+        s.n = int(r["count"][i])
+        s.total = int(r["sum_high"][i]) * _WORD + int(r["sum_low"][i])
+        s.log_units = int(r["log_high"][i]) * _WORD + int(r["log_low"][i])
+        f = s.fit()
+        f.chi_square = float(self.chi_square[i])
+        f.p_value = float(self.p_value[i])
+        f.degrees_of_freedom = int(self.degrees_of_freedom[i])
+        return f
+
+    def _label(self, i):
+        return repr(self.names[i]) if self.names is not None else str(i)
+
+    def _at(self, level):
+        if not 0.0 <= level <= 1.0:
+            raise ValueError(f"level must be in [0, 1], got {level!r}")
+        level = float(level)
+        if level not in self._levels:
+            r = self._results
+            self._levels[level] = _qor._table_interval(r["count"], r["sum_high"], r["sum_low"], level,
+                                                       self._threads)
+        return self._levels[level]
+
+    def interval(self, level=0.95):
+        """Arrays (lower, upper) of the likelihood-ratio interval for p of
+        each sample, as Fit.interval gives it; NaN for a sample of none."""
+        r = self._at(level)
+        return (r["low"], r["high"])
+
+    def one_minus_p_interval(self, level=0.95):
+        """Arrays of 1 - p at the bounds of interval(level), lower first."""
+        r = self._at(level)
+        return (r["one_minus_high"], r["one_minus_low"])
+
+    def fisher_alpha_interval(self, level=0.95):
+        """Arrays (lower, upper) of the interval for Fisher's alpha."""
+        r = self._at(level)
+        return (r["alpha_low"], r["alpha_high"])
+
+    def to_frame(self, level=None):
+        """A pandas DataFrame of the fields, a row per sample, indexed by
+        the samples' names (or 0, 1, ...); with a level, the intervals'
+        bounds too (p_low, p_high, alpha_low, alpha_high)."""
+        import pandas as pd
+        columns = {name: getattr(self, name) for name in FIELDS}
+        if level is not None:
+            columns["p_low"], columns["p_high"] = self.interval(level)
+            columns["alpha_low"], columns["alpha_high"] = self.fisher_alpha_interval(level)
+        index = self.names if self.names is not None else pd.RangeIndex(len(self))
+        return pd.DataFrame(columns, index=index)
+
+    def __repr__(self):
+        return f"FitTable({len(self)} samples)"
+
+
+def _normal_axis(axis):
+    if isinstance(axis, bool) or not isinstance(axis, (int, _np.integer)) or not -2 <= axis <= 1:
+        raise ValueError(f"axis must be 0 or 1 (or -2, -1) for a 2-D table, not {axis!r}")
+    return int(axis) % 2
+
+
+def _is_sparse(data):
+    try:
+        import scipy.sparse as sp
+    except ImportError:
+        return False
+    return sp.issparse(data)
+
+
+def _is_dask(data):
+    return type(data).__module__.startswith("dask.") and hasattr(data, "to_delayed") and hasattr(data, "chunks")
+
+
+def _is_frame(data):
+    return type(data).__module__.startswith("pandas.") and hasattr(data, "iloc") and hasattr(data, "columns")
+
+
+_READABLE = "an integer dtype, float32 or float64"
+
+
+def _check_dtype(dtype):
+    if dtype.kind not in "iu" and dtype not in (_np.float32, _np.float64):
+        raise ValueError(f"table entries must be integers ({_READABLE}), not dtype {dtype.str!r}")
+
+
+def _raw_dense(a, axis, threads):
+    a = _np.asarray(a)
+    if a.ndim != 2:
+        raise ValueError(f"a table fit takes a 2-D table, not one of shape {a.shape}")
+    _check_dtype(a.dtype)
+    if not a.dtype.isnative:
+        a = a.astype(a.dtype.newbyteorder("="))
+    return (*_qor._table_fit_dense(a, axis, threads), a)
+
+
+def _raw_sparse(m, axis, threads):
+    import scipy.sparse as sp
+    if len(m.shape) != 2:
+        raise ValueError(f"a table fit takes a 2-D table, not one of shape {m.shape}")
+    _check_dtype(m.dtype)
+    # The samples along the compressed axis: CSR for rows, CSC for columns
+    # (a conversion of O(non-zeros), never a dense table), with duplicate
+    # entries summed and each sample's entries in order.
+    m = sp.csr_matrix(m) if axis == 1 else sp.csc_matrix(m)
+    if not m.has_canonical_format:
+        m = m.copy()
+        m.sum_duplicates()
+    start = _np.ascontiguousarray(m.indptr, dtype=_np.int64)
+    index = _np.ascontiguousarray(m.indices, dtype=_np.int64)
+    data = _np.ascontiguousarray(m.data)
+    if not data.dtype.isnative:
+        data = data.astype(data.dtype.newbyteorder("="))
+    return (*_qor._table_fit_sparse(start, index, data, threads), m)
+
+
+def _entry(table, axis, sample, position):
+    """The entry at (sample, position) of a numpy array or a sparse matrix."""
+    return table[(sample, position) if axis == 1 else (position, sample)]
+
+
+def _problem(x):
+    x = x.item() if hasattr(x, "item") else x
+    if isinstance(x, int) or x < 0:
+        return x, "a negative count"
+    if not x == _np.floor(x):  # NaN too
+        return x, "not a whole number"
+    return x, "a float at or above 2**d (d its type's significant bits), which may be the rounding " \
+              "of another whole number: give such counts as integers"
+
+
+def _raise_bad(table, axis, sample, position, names, entry_names):
+    x, why = _problem(_entry(table, axis, sample, position))
+    what, other = ("row", "column") if axis == 1 else ("column", "row")
+    label = f"sample {names[sample]!r} ({what} {sample})" if names is not None else f"sample {sample} ({what})"
+    where = f"{other} {position}"
+    if entry_names is not None:
+        where += f" ({entry_names[position]!r})"
+    raise ValueError(f"{label} at {where} is {x!r}, {why}")
+
+
+def _results_of(data, axis, threads, names=None, entry_names=None):
+    """The extension's results for an in-memory table, or ValueError naming
+    the first bad sample and position."""
+    if _is_sparse(data):
+        results, bad, table = _raw_sparse(data, axis, threads)
+    else:
+        results, bad, table = _raw_dense(data, axis, threads)
+    if bad is not None:
+        _raise_bad(table, axis, bad[0], bad[1], names, entry_names)
+    return results
+
+
+def _of_frame(frame, axis, threads):
+    names = frame.index if axis == 1 else frame.columns
+    entry_names = frame.columns if axis == 1 else frame.index
+    if frame.shape[1] > 0 and all(hasattr(t, "subtype") for t in frame.dtypes):
+        # Every column sparse: the frame's own COO form, never dense.
+        table = frame.sparse.to_coo()
+    else:
+        table = frame.to_numpy()
+        if table.dtype == object:
+            raise ValueError("table entries must be integers (columns of one integer or float dtype), "
+                             "not columns of mixed or object dtypes")
+    return FitTable(_results_of(table, axis, threads, names, entry_names), names=names, threads=threads)
+
+
+def _block_results(block, threads):
+    """The results of one block of rows of a dask array, or the bad entry
+    (row within the block, column) with its value."""
+    if _is_sparse(block):
+        results, bad, table = _raw_sparse(block, 1, threads)
+    else:
+        results, bad, table = _raw_dense(block, 1, threads)
+    if bad is not None:
+        return None, (bad[0], bad[1], _entry(table, 1, bad[0], bad[1]))
+    return results, None
+
+
+def _of_dask(x, axis, threads):
+    import dask
+    if x.ndim != 2:
+        raise ValueError(f"a table fit takes a 2-D table, not one of shape {x.shape}")
+    _check_dtype(_np.dtype(x.dtype))
+    if axis == 0:
+        x = x.T
+    # Each task fits a block of whole rows: a table chunked across its
+    # columns too is joined one block row at a time, never gathered whole.
+    if x.numblocks[1] != 1:
+        x = x.rechunk({1: -1})
+    blocks = x.to_delayed()[:, 0]
+    parts = dask.compute(*[dask.delayed(_block_results)(b, threads) for b in blocks])
+    first = 0
+    for (results, bad), rows in zip(parts, x.chunks[0]):
+        if bad is not None:
+            sample, position, value = bad
+            sample += first
+            what, other = ("row", "column") if axis == 1 else ("column", "row")
+            v, why = _problem(value)
+            raise ValueError(f"sample {sample} ({what}) at {other} {position} is {v!r}, {why}")
+        first += rows
+    if not parts:
+        return FitTable(_results_of(_np.zeros(x.shape, dtype=x.dtype), 1, threads), threads=threads)
+    merged = {k: _np.concatenate([r[k] for r, _ in parts]) for k in parts[0][0]}
+    return FitTable(merged, threads=threads)
+
+
+def fit_table(data, axis, threads=0):
+    """fit(data, axis=axis): the FitTable of every sample of a 2-D table.
+    threads: how many threads scan the table (0: one per core, up to 16);
+    the results are the same bits for any number."""
+    axis = _normal_axis(axis)
+    if _is_dask(data):
+        return _of_dask(data, axis, threads)
+    if _is_frame(data):
+        return _of_frame(data, axis, threads)
+    return FitTable(_results_of(data, axis, threads), threads=threads)
