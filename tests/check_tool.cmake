@@ -513,6 +513,10 @@ expect_table(by_column_header_without_corner "S1 S2\nsp1 3 0\nsp2 1 2\n" "S1\t2\
              --by-column --header)
 expect_table(by_column_header_with_corner "\"\",S1,S2\nsp1,3,0\nsp2,1,2\n" "S1\t2\t4\t[^\n]*\nS2\t1\t2\t[^\n]*\n$" "^$"
              --by-column --header)
+# R's write.csv quotes the row names, numbers among them, and writes the
+# abundances bare: a quoted first field names its row.
+expect_table(by_row_write_csv "\"\",\"sp1\",\"sp2\",\"sp3\"\n\"1\",3,0,1\n\"2\",5,2,0\n"
+             "1\t2\t4\t[^\n]*\n2\t2\t7\t[^\n]*\n$" "^$" --by-row --header)
 expect_table(by_row_skip_zeros_accepted "a 0 2\n" "a\t1\t2\t[^\n]*\n$" "^$" --by-row --skip-zeros)
 # Bad tables: the line and the token; by column nothing is printed, by row
 # the lines of the rows before.

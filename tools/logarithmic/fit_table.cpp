@@ -134,6 +134,12 @@ void print_sample(const sample& s, double level) {
 
 const char* const value_expected = "an abundance (a whole number)";
 
+// The first field of the first line of data names its line where it is not
+// a number, or where it is quoted: R's write.csv quotes the row names
+// ("1", "2", ...) and writes the numbers bare.
+bool names_a_row(const table_field& field) { return field.quoted || !looks_numeric(field.text); }
+
+
 [[noreturn]] void no_samples(const table_options& options) {
   fail(std::string("no samples: the input holds no line") + (options.header ? " past its header" : ""));
 }
@@ -163,7 +169,7 @@ int by_row(const table_options& options) {
       current.clear();
       current.position = field.record_line;
       ++rows;
-      names = names || (rows == 1 && !looks_numeric(field.text));
+      names = names || (rows == 1 && names_a_row(field));
       if (names) {
         current.name = field.text;
         continue;
@@ -209,7 +215,7 @@ int by_column(const table_options& options) {
       line = field.record_line;
       if (first_line == 0) {
         first_line = line;
-        names = names || !looks_numeric(field.text);
+        names = names || names_a_row(field);
       }
     }
     fields = field.number;

@@ -81,12 +81,13 @@ const std::vector<command>& commands() {
        "--by-row fits each line of a table as a sample, --by-column each column;\n"
        "zeros, absent species, are skipped.  The first field of each line names\n"
        "the row's sample (--by-row) or species (--by-column) where the first\n"
-       "line's is not a number, or with --names; the --header line names the\n"
-       "columns' samples.  Prints a tab-separated line per sample: sample, n,\n"
-       "individuals, p, one_minus_p, p_se, alpha, alpha_se, alpha_low and\n"
-       "alpha_high (the interval at L), p_value (the chi-square test's), each\n"
-       "number to the digits that read back as its double; a sample with no\n"
-       "value above 0 has nan and a warning, or with --strict is an error",
+       "line's is not a number or is quoted (as R's write.csv writes row names),\n"
+       "or with --names; the --header line names the columns' samples.  Prints\n"
+       "a tab-separated line per sample: sample, n, individuals, p,\n"
+       "one_minus_p, p_se, alpha, alpha_se, alpha_low and alpha_high (the\n"
+       "interval at L), p_value (the chi-square test's), each number to the\n"
+       "digits that read back as its double; a sample with no value above 0\n"
+       "has nan and a warning, or with --strict is an error",
        run_fit},
   };
   return table;
