@@ -1,7 +1,7 @@
 # The same sample gives the same fit in R, on the command line and in
-# Python: p to the bit from all three (the command line prints p to the
-# shortest digits that read back as the same double), Fisher's alpha to the
-# bit from Python and to the command line's 10 digits.  Run by CI with the
+# Python: p and Fisher's alpha to the bit from all three (the command line
+# prints both to the shortest digits that read back as the same double).
+# Run by CI with the
 # package installed:
 #   Rscript r/tools/same_alpha.R QOR_LOGARITHMIC [PYTHON]
 # PYTHON is an interpreter that imports the qor Python package (skipped
@@ -30,8 +30,8 @@ for (i in seq_along(samples)) {
   alpha <- fisher_alpha(x)
   out <- system2(cli, c("fit", shQuote(file)), stdout = TRUE)
   p_cli <- as.numeric(sub("^p = ([^ ]+) .*$", "\\1", grep("^p = ", out, value = TRUE)))
-  alpha_cli <- sub("^Fisher's alpha = ([^ ]+) .*$", "\\1", grep("^Fisher's alpha = ", out, value = TRUE))
-  ok <- identical(p_cli, f$prob) && identical(alpha_cli, sprintf("%.10g", alpha)) &&
+  alpha_cli <- as.numeric(sub("^Fisher's alpha = ([^ ]+) .*$", "\\1", grep("^Fisher's alpha = ", out, value = TRUE)))
+  ok <- identical(p_cli, f$prob) && identical(alpha_cli, alpha) &&
     identical(alpha, f$alpha)
   if (nzchar(python)) {
     code <- paste0("import numpy as np; from qor import logarithmic; ",
