@@ -2,7 +2,7 @@
 # docs/*.md against the library just built, with warnings as errors; checks
 # that every other C or C++ block is a marked excerpt of a file of the
 # project; and runs every shell block made only of qor-logarithmic commands
-# with the tool just built first on PATH.
+# (and of printf writing their input) with the tool just built first on PATH.
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 

@@ -1,9 +1,10 @@
 // Writes the C and C++ code blocks of a Markdown file into a directory, one
 // file a block (block_<line>.c or block_<line>.cpp, after the line of its
 // opening fence), so that they can be compiled and run.  A shell block made
-// only of qor-logarithmic commands (a pipe between two of them included) is
-// written as block_<line>.sh, to be run with the tool on PATH; other shell
-// blocks build, install or download and are left to the tests that do so.
+// only of qor-logarithmic commands (a pipe between two of them included),
+// with printf writing their input (to a file, or down a pipe), is written as
+// block_<line>.sh, to be run with the tool on PATH; other shell blocks build,
+// install or download and are left to the tests that do so.
 // A cmake block must be a marked excerpt ("# Excerpt of FILE").
 //
 // A block is either a complete program (it defines main) or says on its
@@ -94,9 +95,12 @@ std::string excerpt_source(const block& b) {
 }
 
 // A shell block whose every command is the tool's: each non-blank line
-// starts with qor-logarithmic, and so does every stage of a pipe.
+// starts with qor-logarithmic, and so does every stage of a pipe, but for
+// a printf that writes the tool's input, the first stage of a line (its
+// format string free of '|'); at least one line runs the tool.
 bool runs_only_the_tool(const block& b) {
   const std::string tool = "qor-logarithmic ";
+  const std::string input = "printf ";
   bool any = false;
   for (const auto& line : b.lines) {
     const std::string command = trimmed(line);
@@ -104,18 +108,21 @@ bool runs_only_the_tool(const block& b) {
       continue;
     }
     std::size_t start = 0;
+    bool first = true;
     while (true) {
       const auto bar = command.find('|', start);
       const std::string stage = trimmed(command.substr(start, bar == std::string::npos ? bar : bar - start));
-      if (stage.rfind(tool, 0) != 0) {
+      if (stage.rfind(tool, 0) == 0) {
+        any = true;
+      } else if (!(first && stage.rfind(input, 0) == 0)) {
         return false;
       }
       if (bar == std::string::npos) {
         break;
       }
       start = bar + 1;
+      first = false;
     }
-    any = true;
   }
   return any;
 }
