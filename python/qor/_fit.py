@@ -270,7 +270,40 @@ class Statistics:
         return f"Statistics(n={self.n}, total={self.total}, sum_log={self.sum_log!r})"
 
 
-class Fit:
+class _Intervals:
+    """The likelihood-ratio intervals of a Fit, and of a FitTable's fits
+    as arrays of a bound per sample: the class's _of_level(level) computes
+    those of a level, kept in its dict _levels."""
+
+    def _at(self, level):
+        if not 0.0 <= level <= 1.0:
+            raise ValueError(f"level must be in [0, 1], got {level!r}")
+        level = float(level)
+        if level not in self._levels:
+            self._levels[level] = self._of_level(level)
+        return self._levels[level]
+
+    def interval(self, level=0.95):
+        """The likelihood-ratio interval for p: the p whose log-likelihood
+        lies within chi2_1(level) / 2 of the maximum.  level in [0, 1]:
+        (p, p) at 0, (0.0, 1.0) at 1; ValueError outside.  A FitTable gives
+        arrays (lower, upper), a bound per sample, NaN for a sample of none."""
+        r = self._at(level)
+        return (r["low"], r["high"])
+
+    def one_minus_p_interval(self, level=0.95):
+        """1 - p at the bounds of interval(level), exact where p rounds to 1."""
+        r = self._at(level)
+        return (r["one_minus_high"], r["one_minus_low"])
+
+    def fisher_alpha_interval(self, level=0.95):
+        """The interval for Fisher's alpha = n / L(p) that the interval for p
+        maps to (alpha falls as p rises, n held fixed)."""
+        r = self._at(level)
+        return (r["alpha_low"], r["alpha_high"])
+
+
+class Fit(_Intervals):
     """The maximum-likelihood fit of p to a sample.
 
     Attributes: n, sum, mean, p, one_minus_p (1 - p, exact where p rounds
@@ -324,35 +357,9 @@ class Fit:
         s = self._statistics
         return _qor._fit(s.n, s.total // _WORD, s.total % _WORD, s.log_units, s.histogram, float(level))
 
-    def _at(self, level):
-        if not 0.0 <= level <= 1.0:
-            raise ValueError(f"level must be in [0, 1], got {level!r}")
-        level = float(level)
-        if level not in self._levels:
-            self._levels[level] = self._of_level(level)
-        return self._levels[level]
-
     @property
     def statistics(self):
         return self._statistics.copy()
-
-    def interval(self, level=0.95):
-        """The likelihood-ratio interval for p: the p whose log-likelihood
-        lies within chi2_1(level) / 2 of the maximum.  level in [0, 1]:
-        (p, p) at 0, (0.0, 1.0) at 1; ValueError outside."""
-        r = self._at(level)
-        return (r["low"], r["high"])
-
-    def one_minus_p_interval(self, level=0.95):
-        """1 - p at the bounds of interval(level), exact where p rounds to 1."""
-        r = self._at(level)
-        return (r["one_minus_high"], r["one_minus_low"])
-
-    def fisher_alpha_interval(self, level=0.95):
-        """The interval for Fisher's alpha = n / L(p) that the interval for p
-        maps to (alpha falls as p rises, n held fixed)."""
-        r = self._at(level)
-        return (r["alpha_low"], r["alpha_high"])
 
     def __repr__(self):
         return (f"Fit(n={self.n}, mean={self.mean!r}, p={self.p!r}, "

@@ -13,6 +13,7 @@ among threads."""
 import numpy as _np
 
 from . import _qor
+from ._fit import _Intervals
 
 _WORD = 2 ** 64
 
@@ -23,7 +24,7 @@ FIELDS = ("n", "sum", "mean", "p", "one_minus_p", "standard_error", "fisher_alph
           "fisher_alpha_standard_error", "log_likelihood", "chi_square", "degrees_of_freedom", "p_value")
 
 
-class FitTable:
+class FitTable(_Intervals):
     """The fits of the samples of a table, one entry per sample.
 
     Attributes (numpy arrays, one entry per sample, in the table's order):
@@ -84,31 +85,9 @@ class FitTable:
     def _label(self, i):
         return repr(self.names[i]) if self.names is not None else str(i)
 
-    def _at(self, level):
-        if not 0.0 <= level <= 1.0:
-            raise ValueError(f"level must be in [0, 1], got {level!r}")
-        level = float(level)
-        if level not in self._levels:
-            r = self._results
-            self._levels[level] = _qor._table_interval(r["count"], r["sum_high"], r["sum_low"], level,
-                                                       self._threads)
-        return self._levels[level]
-
-    def interval(self, level=0.95):
-        """Arrays (lower, upper) of the likelihood-ratio interval for p of
-        each sample, as Fit.interval gives it; NaN for a sample of none."""
-        r = self._at(level)
-        return (r["low"], r["high"])
-
-    def one_minus_p_interval(self, level=0.95):
-        """Arrays of 1 - p at the bounds of interval(level), lower first."""
-        r = self._at(level)
-        return (r["one_minus_high"], r["one_minus_low"])
-
-    def fisher_alpha_interval(self, level=0.95):
-        """Arrays (lower, upper) of the interval for Fisher's alpha."""
-        r = self._at(level)
-        return (r["alpha_low"], r["alpha_high"])
+    def _of_level(self, level):
+        r = self._results
+        return _qor._table_interval(r["count"], r["sum_high"], r["sum_low"], level, self._threads)
 
     def to_frame(self, level=None):
         """A pandas DataFrame of the fields, a row per sample, indexed by

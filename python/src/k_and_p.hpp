@@ -167,6 +167,16 @@ QOR_FLATTEN void k_and_p_loop(char** args, const npy_intp* dimensions, const npy
 // function's file.
 using loop_signature = void(char**, const npy_intp*, const npy_intp*, void*);
 
+// Those loops of Op for k of 8 to 32 bits: instantiated where `prefix` is
+// empty, declared instantiated elsewhere where it is `extern`.
+#define QOR_PYTHON_NARROW_K_LOOPS(prefix, Op)                  \
+  prefix template loop_signature k_and_p_loop<Op, npy_byte>;   \
+  prefix template loop_signature k_and_p_loop<Op, npy_ubyte>;  \
+  prefix template loop_signature k_and_p_loop<Op, npy_short>;  \
+  prefix template loop_signature k_and_p_loop<Op, npy_ushort>; \
+  prefix template loop_signature k_and_p_loop<Op, npy_int>;    \
+  prefix template loop_signature k_and_p_loop<Op, npy_uint>
+
 // The loops of Op in the order of the k dtypes (module.hpp).
 template <class Op>
 struct k_and_p_loops {

@@ -3,11 +3,6 @@
 
 namespace qor_python {
 
-template loop_signature k_and_p_loop<logcdf_op, npy_byte>;
-template loop_signature k_and_p_loop<logcdf_op, npy_ubyte>;
-template loop_signature k_and_p_loop<logcdf_op, npy_short>;
-template loop_signature k_and_p_loop<logcdf_op, npy_ushort>;
-template loop_signature k_and_p_loop<logcdf_op, npy_int>;
-template loop_signature k_and_p_loop<logcdf_op, npy_uint>;
+QOR_PYTHON_NARROW_K_LOOPS(, logcdf_op);
 
 }  // namespace qor_python

@@ -4,12 +4,7 @@
 
 namespace qor_python {
 
-extern template loop_signature k_and_p_loop<logsf_op, npy_byte>;
-extern template loop_signature k_and_p_loop<logsf_op, npy_ubyte>;
-extern template loop_signature k_and_p_loop<logsf_op, npy_short>;
-extern template loop_signature k_and_p_loop<logsf_op, npy_ushort>;
-extern template loop_signature k_and_p_loop<logsf_op, npy_int>;
-extern template loop_signature k_and_p_loop<logsf_op, npy_uint>;
+QOR_PYTHON_NARROW_K_LOOPS(extern, logsf_op);
 
 PyUFuncGenericFunction* const logsf_loops = k_and_p_loops<logsf_op>::functions;
 

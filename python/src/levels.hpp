@@ -54,6 +54,12 @@ QOR_FLATTEN void level_and_p_loop(char** args, const npy_intp* dimensions, const
   x_and_p_loop<double, &at_level<Op, evaluator>, &at_level<Op, distribution>>(args, dimensions, steps, data);
 }
 
+// The one loop of Op, of float64 levels (module.hpp).
+template <class Op>
+struct level_loops {
+  static inline PyUFuncGenericFunction functions[1] = {&level_and_p_loop<Op>};
+};
+
 }  // namespace qor_python
 
 #endif  // QOR_PYTHON_LEVELS_HPP

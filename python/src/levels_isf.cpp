@@ -2,12 +2,5 @@
 #include "levels.hpp"
 
 namespace qor_python {
-namespace {
-
-PyUFuncGenericFunction functions[1] = {&level_and_p_loop<isf_op>};
-
-}  // namespace
-
-PyUFuncGenericFunction* const isf_loops = functions;
-
+PyUFuncGenericFunction* const isf_loops = level_loops<isf_op>::functions;
 }  // namespace qor_python

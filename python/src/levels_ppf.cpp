@@ -2,12 +2,5 @@
 #include "levels.hpp"
 
 namespace qor_python {
-namespace {
-
-PyUFuncGenericFunction functions[1] = {&level_and_p_loop<ppf_op>};
-
-}  // namespace
-
-PyUFuncGenericFunction* const ppf_loops = functions;
-
+PyUFuncGenericFunction* const ppf_loops = level_loops<ppf_op>::functions;
 }  // namespace qor_python

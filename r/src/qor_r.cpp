@@ -62,14 +62,21 @@ DL_FUNC entry(F* f) {
 
 bool valid_p(double p) { return std::isgreater(p, 0.0) && std::isless(p, 1.0); }
 
-// NA if either is NA, else NaN if either is NaN, as R's math functions
-// decide; false when both are numbers.
-bool missing(double a, double b, double& out) {
-  if (!(std::isnan(a) || std::isnan(b))) {
-    return false;
+// The value of a function of an argument and prob where R's math functions
+// decide it whatever the function: NA if either is NA, else NaN if either is
+// NaN, else NaN for an invalid prob, noted for the warning "NaNs produced".
+// False when both are numbers and prob is valid.
+bool settled(double a, double prob, bool& nan_made, double& out) {
+  if (std::isnan(a) || std::isnan(prob)) {
+    out = R_IsNA(a) || R_IsNA(prob) ? NA_REAL : R_NaN;
+    return true;
   }
-  out = R_IsNA(a) || R_IsNA(b) ? NA_REAL : R_NaN;
-  return true;
+  if (!valid_p(prob)) {
+    nan_made = true;
+    out = R_NaN;
+    return true;
+  }
+  return false;
 }
 
 // A numeric argument as doubles: logical and integer vectors converted, with
@@ -111,6 +118,23 @@ SEXP recycled_result(SEXP a, SEXP b) {
     SHALLOW_DUPLICATE_ATTRIB(r, b);
   }
   UNPROTECT(1);
+  return r;
+}
+
+// A function of a vector and prob as R's math2 runs one: both arguments as
+// doubles, the result of their recycled length, which body(a, prob, result,
+// nan_made) fills, and one warning "NaNs produced" where it made any.
+template <class Body>
+SEXP math2(SEXP a_in, SEXP p_in, Body&& body) {
+  SEXP a = PROTECT(as_doubles(a_in));
+  SEXP p = PROTECT(as_doubles(p_in));
+  SEXP r = PROTECT(recycled_result(a, p));
+  bool nan_made = false;
+  body(a, p, r, nan_made);
+  if (nan_made) {
+    Rf_warning("NaNs produced");
+  }
+  UNPROTECT(3);
   return r;
 }
 
@@ -204,6 +228,54 @@ double far_logsf(double k, double p) {
   return static_cast<double>(qor::detail::logarithmic::logsf(static_cast<real>(k), p));
 }
 
+// The tail that lower.tail and log.p name: P(X <= k), P(X > k) or the
+// logarithm of either, of an evaluator or of a distribution, and the
+// quantile that inverts it, with the flags as types so that each of the
+// four loops over a vector calls its own function directly.
+template <bool Lower, bool Log>
+struct tail_of_flags {
+  static double at(const evaluator& e, std::uint64_t k) {
+    if constexpr (Lower) {
+      return Log ? e.logcdf(k) : e.cdf(k);
+    }
+    return Log ? e.logsf(k) : e.sf(k);
+  }
+  static double at(const distribution& d, std::uint64_t k) {
+    if constexpr (Lower) {
+      return Log ? logcdf(d, k) : cdf(d, k);
+    }
+    return Log ? logsf(d, k) : sf(d, k);
+  }
+  static std::uint64_t quantile_of(const evaluator& e, double level) {
+    if constexpr (Lower) {
+      return Log ? e.quantile_logcdf(level) : e.quantile(level);
+    }
+    return Log ? e.quantile_logsf(level) : e.quantile_sf(level);
+  }
+  static std::uint64_t quantile_of(const distribution& d, double level) {
+    if constexpr (Lower) {
+      return Log ? quantile_logcdf(d, level) : quantile(d, level);
+    }
+    return Log ? quantile_logsf(d, level) : quantile_sf(d, level);
+  }
+};
+
+// body(tail_of_flags<lower, give_log>{}).
+template <class Body>
+void with_tail(bool lower, bool give_log, Body&& body) {
+  if (lower) {
+    if (give_log) {
+      body(tail_of_flags<true, true>{});
+    } else {
+      body(tail_of_flags<true, false>{});
+    }
+  } else if (give_log) {
+    body(tail_of_flags<false, true>{});
+  } else {
+    body(tail_of_flags<false, false>{});
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -211,128 +283,91 @@ extern "C" {
 // dlogarithmic(x, prob, log)
 static SEXP qor_r_dlogarithmic(SEXP x_in, SEXP p_in, SEXP log_in) {
   const bool give_log = flag(log_in, "log");
-  SEXP x = PROTECT(as_doubles(x_in));
-  SEXP p = PROTECT(as_doubles(p_in));
-  SEXP r = PROTECT(recycled_result(x, p));
-  bool nan_made = false;
-  const auto at = [&](double k, double prob, auto&& pdf_of, auto&& logpdf_of) -> double {
-    double out = 0.0;
-    if (missing(k, prob, out)) {
-      return out;
-    }
-    if (!valid_p(prob)) {
-      nan_made = true;
-      return R_NaN;
-    }
-    if (non_integer(k)) {
-      Rf_warning("non-integer x = %f", k);
-      return give_log ? -inf : 0.0;
-    }
-    std::uint64_t whole = 0;
-    switch (place(whole_fast(k) ? k : std::nearbyint(k), whole)) {
-      case k_place::below:
+  return math2(x_in, p_in, [&](SEXP x, SEXP p, SEXP r, bool& nan_made) {
+    const auto at = [&](double k, double prob, auto&& pdf_of, auto&& logpdf_of) -> double {
+      double out = 0.0;
+      if (settled(k, prob, nan_made, out)) {
+        return out;
+      }
+      if (non_integer(k)) {
+        Rf_warning("non-integer x = %f", k);
         return give_log ? -inf : 0.0;
-      case k_place::beyond:
-        return give_log ? far_logpdf(k, prob) : 0.0;
-      case k_place::whole:
-        break;
+      }
+      std::uint64_t whole = 0;
+      switch (place(whole_fast(k) ? k : std::nearbyint(k), whole)) {
+        case k_place::below:
+          return give_log ? -inf : 0.0;
+        case k_place::beyond:
+          return give_log ? far_logpdf(k, prob) : 0.0;
+        case k_place::whole:
+          break;
+      }
+      return give_log ? logpdf_of(whole) : pdf_of(whole);
+    };
+    if (XLENGTH(p) == 1 && valid_p(REAL(p)[0])) {
+      const evaluator e(REAL(p)[0]);
+      small_k_memo memo(XLENGTH(r));
+      const auto pdf_of = [&](std::uint64_t j) { return e.pdf(j); };
+      const auto logpdf_of = [&](std::uint64_t j) { return e.logpdf(j); };
+      for_each_pair(x, p, r, [&](double k, double prob) {
+        return at(
+            k, prob, [&](std::uint64_t j) { return memo(j, pdf_of); },
+            [&](std::uint64_t j) { return memo(j, logpdf_of); });
+      });
+    } else {
+      for_each_pair(x, p, r, [&](double k, double prob) {
+        return at(
+            k, prob, [&](std::uint64_t j) { return pdf(distribution(prob), j); },
+            [&](std::uint64_t j) { return logpdf(distribution(prob), j); });
+      });
     }
-    return give_log ? logpdf_of(whole) : pdf_of(whole);
-  };
-  if (XLENGTH(p) == 1 && valid_p(REAL(p)[0])) {
-    const evaluator e(REAL(p)[0]);
-    small_k_memo memo(XLENGTH(r));
-    const auto pdf_of = [&](std::uint64_t j) { return e.pdf(j); };
-    const auto logpdf_of = [&](std::uint64_t j) { return e.logpdf(j); };
-    for_each_pair(x, p, r, [&](double k, double prob) {
-      return at(
-          k, prob, [&](std::uint64_t j) { return memo(j, pdf_of); },
-          [&](std::uint64_t j) { return memo(j, logpdf_of); });
-    });
-  } else {
-    for_each_pair(x, p, r, [&](double k, double prob) {
-      return at(
-          k, prob, [&](std::uint64_t j) { return pdf(distribution(prob), j); },
-          [&](std::uint64_t j) { return logpdf(distribution(prob), j); });
-    });
-  }
-  if (nan_made) {
-    Rf_warning("NaNs produced");
-  }
-  UNPROTECT(3);
-  return r;
+  });
 }
 
 // plogarithmic(q, prob, lower.tail, log.p)
 static SEXP qor_r_plogarithmic(SEXP q_in, SEXP p_in, SEXP lower_in, SEXP log_in) {
   const bool lower = flag(lower_in, "lower.tail");
   const bool give_log = flag(log_in, "log.p");
-  SEXP q = PROTECT(as_doubles(q_in));
-  SEXP p = PROTECT(as_doubles(p_in));
-  SEXP r = PROTECT(recycled_result(q, p));
-  bool nan_made = false;
   // The tail's values below the support (q < 1) and beyond 64-bit k.
   const double below = lower ? (give_log ? -inf : 0.0) : (give_log ? 0.0 : 1.0);
   const double beyond = lower ? (give_log ? 0.0 : 1.0) : 0.0;
-  const auto at = [&](double k, double prob, auto&& tail_of) -> double {
-    double out = 0.0;
-    if (missing(k, prob, out)) {
-      return out;
-    }
-    if (!valid_p(prob)) {
-      nan_made = true;
-      return R_NaN;
-    }
-    // R's step functions count q within 1e-7 below an integer as that
-    // integer (ppois floors q + 1e-7).
-    const double floor_q = std::floor(k + 1e-7);
-    std::uint64_t whole = 0;
-    switch (place(floor_q, whole)) {
-      case k_place::below:
-        return below;
-      case k_place::beyond:
-        return !lower && give_log ? far_logsf(floor_q, prob) : beyond;
-      case k_place::whole:
-        break;
-    }
-    return tail_of(whole);
-  };
-  const auto run = [&](auto&& tail_at) {
-    for_each_pair(q, p, r, [&](double k, double prob) {
-      return at(k, prob, [&](std::uint64_t j) { return tail_at(prob, j); });
-    });
-  };
-  if (XLENGTH(p) == 1 && valid_p(REAL(p)[0])) {
-    const evaluator e(REAL(p)[0]);
-    small_k_memo memo(XLENGTH(r));
-    const auto kept = [&](auto&& tail) { run([&](double, std::uint64_t j) { return memo(j, tail); }); };
-    if (lower) {
-      if (give_log) {
-        kept([&](std::uint64_t j) { return e.logcdf(j); });
-      } else {
-        kept([&](std::uint64_t j) { return e.cdf(j); });
+  return math2(q_in, p_in, [&](SEXP q, SEXP p, SEXP r, bool& nan_made) {
+    const auto at = [&](double k, double prob, auto&& tail_of) -> double {
+      double out = 0.0;
+      if (settled(k, prob, nan_made, out)) {
+        return out;
       }
-    } else if (give_log) {
-      kept([&](std::uint64_t j) { return e.logsf(j); });
-    } else {
-      kept([&](std::uint64_t j) { return e.sf(j); });
-    }
-  } else if (lower) {
-    if (give_log) {
-      run([](double prob, std::uint64_t j) { return logcdf(distribution(prob), j); });
-    } else {
-      run([](double prob, std::uint64_t j) { return cdf(distribution(prob), j); });
-    }
-  } else if (give_log) {
-    run([](double prob, std::uint64_t j) { return logsf(distribution(prob), j); });
-  } else {
-    run([](double prob, std::uint64_t j) { return sf(distribution(prob), j); });
-  }
-  if (nan_made) {
-    Rf_warning("NaNs produced");
-  }
-  UNPROTECT(3);
-  return r;
+      // R's step functions count q within 1e-7 below an integer as that
+      // integer (ppois floors q + 1e-7).
+      const double floor_q = std::floor(k + 1e-7);
+      std::uint64_t whole = 0;
+      switch (place(floor_q, whole)) {
+        case k_place::below:
+          return below;
+        case k_place::beyond:
+          return !lower && give_log ? far_logsf(floor_q, prob) : beyond;
+        case k_place::whole:
+          break;
+      }
+      return tail_of(whole);
+    };
+    const auto run = [&](auto&& tail_at) {
+      for_each_pair(q, p, r, [&](double k, double prob) {
+        return at(k, prob, [&](std::uint64_t j) { return tail_at(prob, j); });
+      });
+    };
+    with_tail(lower, give_log, [&](auto chosen) {
+      using tail = decltype(chosen);
+      if (XLENGTH(p) == 1 && valid_p(REAL(p)[0])) {
+        const evaluator e(REAL(p)[0]);
+        small_k_memo memo(XLENGTH(r));
+        const auto tail_of = [&](std::uint64_t j) { return tail::at(e, j); };
+        run([&](double, std::uint64_t j) { return memo(j, tail_of); });
+      } else {
+        run([](double prob, std::uint64_t j) { return tail::at(distribution(prob), j); });
+      }
+    });
+  });
 }
 
 // qlogarithmic(p, prob, lower.tail, log.p): the smallest k whose tail, as
@@ -342,64 +377,42 @@ static SEXP qor_r_plogarithmic(SEXP q_in, SEXP p_in, SEXP lower_in, SEXP log_in)
 static SEXP qor_r_qlogarithmic(SEXP u_in, SEXP p_in, SEXP lower_in, SEXP log_in) {
   const bool lower = flag(lower_in, "lower.tail");
   const bool give_log = flag(log_in, "log.p");
-  SEXP u = PROTECT(as_doubles(u_in));
-  SEXP p = PROTECT(as_doubles(p_in));
-  SEXP r = PROTECT(recycled_result(u, p));
-  bool nan_made = false;
   // The levels of the two ends, as given: none (a tail of 0) and all (1).
   const double none = give_log ? -inf : 0.0;
   const double all = give_log ? 0.0 : 1.0;
-  const auto at = [&](double level, double prob, auto&& quantile_of) -> double {
-    double out = 0.0;
-    if (missing(level, prob, out)) {
-      return out;
-    }
-    if (!valid_p(prob) || level > all || (!give_log && level < 0.0)) {
-      nan_made = true;
-      return R_NaN;
-    }
-    if (level == (lower ? none : all)) {
-      return 1.0;
-    }
-    if (level == (lower ? all : none)) {
-      return inf;
-    }
-    return static_cast<double>(quantile_of(level));
-  };
-  const auto run = [&](auto&& quantile_at) {
-    for_each_pair(u, p, r, [&](double level, double prob) {
-      return at(level, prob, [&](double v) { return quantile_at(prob, v); });
-    });
-  };
-  if (XLENGTH(p) == 1 && valid_p(REAL(p)[0])) {
-    const evaluator e(REAL(p)[0]);
-    if (lower) {
-      if (give_log) {
-        run([&](double, double v) { return e.quantile_logcdf(v); });
-      } else {
-        run([&](double, double v) { return e.quantile(v); });
+  return math2(u_in, p_in, [&](SEXP u, SEXP p, SEXP r, bool& nan_made) {
+    const auto at = [&](double level, double prob, auto&& quantile_of) -> double {
+      double out = 0.0;
+      if (settled(level, prob, nan_made, out)) {
+        return out;
       }
-    } else if (give_log) {
-      run([&](double, double v) { return e.quantile_logsf(v); });
-    } else {
-      run([&](double, double v) { return e.quantile_sf(v); });
-    }
-  } else if (lower) {
-    if (give_log) {
-      run([](double prob, double v) { return quantile_logcdf(distribution(prob), v); });
-    } else {
-      run([](double prob, double v) { return quantile(distribution(prob), v); });
-    }
-  } else if (give_log) {
-    run([](double prob, double v) { return quantile_logsf(distribution(prob), v); });
-  } else {
-    run([](double prob, double v) { return quantile_sf(distribution(prob), v); });
-  }
-  if (nan_made) {
-    Rf_warning("NaNs produced");
-  }
-  UNPROTECT(3);
-  return r;
+      if (level > all || (!give_log && level < 0.0)) {
+        nan_made = true;
+        return R_NaN;
+      }
+      if (level == (lower ? none : all)) {
+        return 1.0;
+      }
+      if (level == (lower ? all : none)) {
+        return inf;
+      }
+      return static_cast<double>(quantile_of(level));
+    };
+    const auto run = [&](auto&& quantile_at) {
+      for_each_pair(u, p, r, [&](double level, double prob) {
+        return at(level, prob, [&](double v) { return quantile_at(prob, v); });
+      });
+    };
+    with_tail(lower, give_log, [&](auto chosen) {
+      using tail = decltype(chosen);
+      if (XLENGTH(p) == 1 && valid_p(REAL(p)[0])) {
+        const evaluator e(REAL(p)[0]);
+        run([&](double, double v) { return tail::quantile_of(e, v); });
+      } else {
+        run([](double prob, double v) { return tail::quantile_of(distribution(prob), v); });
+      }
+    });
+  });
 }
 
 }  // extern "C"

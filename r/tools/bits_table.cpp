@@ -55,6 +55,45 @@ void row(const char* function, double p, const std::string& argument, double val
   std::exit(1);
 }
 
+// The functions of k and p: the C function where k fits in unsigned int,
+// the 64-bit C++ function beyond.
+struct function_of_k {
+  const char* name;
+  double (*c)(unsigned, double);
+  double (*cpp)(const distribution&, std::uint64_t);
+};
+const function_of_k functions_of_k[] = {
+    {"d", qor_ran_logarithmic_pdf_accurate, [](const distribution& d, std::uint64_t k) { return pdf(d, k); }},
+    {"dlog", qor_ran_logarithmic_logpdf, [](const distribution& d, std::uint64_t k) { return logpdf(d, k); }},
+    {"p", qor_ran_logarithmic_cdf, [](const distribution& d, std::uint64_t k) { return cdf(d, k); }},
+    {"plog", qor_ran_logarithmic_logcdf, [](const distribution& d, std::uint64_t k) { return logcdf(d, k); }},
+    {"q", qor_ran_logarithmic_sf, [](const distribution& d, std::uint64_t k) { return sf(d, k); }},
+    {"qlog", qor_ran_logarithmic_logsf, [](const distribution& d, std::uint64_t k) { return logsf(d, k); }},
+};
+
+// The quantiles of both tails at their levels (of log levels far below the
+// doubles too), by the 64-bit C++ function, and by the C function, which
+// must agree with it where the answer is below its cap.
+const std::vector<double> u_levels = {1e-300, 0.1, 0.5, 0.9, 0.99, 1.0 - 1e-10, 1.0 - 0x1p-53};
+const std::vector<double> s_levels = {0.9, 0.5, 1e-3, 1e-10, 1e-100, 1e-300, 0x1p-1074};
+const std::vector<double> log_levels = {-1e5, -2000.0, -745.0, -10.0, -1.0, -0.5, -1e-10, -0x1p-60};
+struct quantile_function {
+  const char* name;
+  const std::vector<double>* levels;
+  std::uint64_t (*cpp)(const distribution&, double);
+  unsigned (*c)(double, double);
+};
+const quantile_function quantiles[] = {
+    {"quantile", &u_levels, [](const distribution& d, double u) { return quantile(d, u); },
+     qor_ran_logarithmic_quantile},
+    {"quantile_sf", &s_levels, [](const distribution& d, double s) { return quantile_sf(d, s); },
+     qor_ran_logarithmic_quantile_sf},
+    {"quantile_logcdf", &log_levels, [](const distribution& d, double lu) { return quantile_logcdf(d, lu); },
+     qor_ran_logarithmic_quantile_logcdf},
+    {"quantile_logsf", &log_levels, [](const distribution& d, double ls) { return quantile_logsf(d, ls); },
+     qor_ran_logarithmic_quantile_logsf},
+};
+
 // R's generator replayed from its words: a 32-bit engine for the C++
 // distribution, and a qor_rng whose doubles are built from the same words
 // for the C sampler.
@@ -158,56 +197,18 @@ int main(int argc, char** argv) {
     for (const double kd : ks) {
       const auto k = static_cast<std::uint64_t>(kd);
       const std::string arg = hex(kd);
-      if (k <= UINT32_MAX) {
-        const auto kc = static_cast<unsigned>(k);
-        row("d", p, arg, qor_ran_logarithmic_pdf_accurate(kc, p));
-        row("dlog", p, arg, qor_ran_logarithmic_logpdf(kc, p));
-        row("p", p, arg, qor_ran_logarithmic_cdf(kc, p));
-        row("plog", p, arg, qor_ran_logarithmic_logcdf(kc, p));
-        row("q", p, arg, qor_ran_logarithmic_sf(kc, p));
-        row("qlog", p, arg, qor_ran_logarithmic_logsf(kc, p));
-      } else {
-        row("d", p, arg, pdf(d, k));
-        row("dlog", p, arg, logpdf(d, k));
-        row("p", p, arg, cdf(d, k));
-        row("plog", p, arg, logcdf(d, k));
-        row("q", p, arg, sf(d, k));
-        row("qlog", p, arg, logsf(d, k));
+      for (const auto& f : functions_of_k) {
+        row(f.name, p, arg, k <= UINT32_MAX ? f.c(static_cast<unsigned>(k), p) : f.cpp(d, k));
       }
     }
-    // Quantiles of both tails; the C functions' where the answer is below
-    // their cap, which must agree with the 64-bit C++ functions'.
-    const double us[] = {1e-300, 0.1, 0.5, 0.9, 0.99, 1.0 - 1e-10, 1.0 - 0x1p-53};
-    for (const double u : us) {
-      const std::uint64_t k = quantile(d, u);
-      if (k < UINT32_MAX && qor_ran_logarithmic_quantile(u, p) != k) {
-        fail("quantile", p, u);
+    for (const auto& f : quantiles) {
+      for (const double level : *f.levels) {
+        const std::uint64_t k = f.cpp(d, level);
+        if (k < UINT32_MAX && f.c(level, p) != k) {
+          fail(f.name, p, level);
+        }
+        row(f.name, p, hex(level), static_cast<double>(k));
       }
-      row("quantile", p, hex(u), static_cast<double>(k));
-    }
-    const double ss[] = {0.9, 0.5, 1e-3, 1e-10, 1e-100, 1e-300, 0x1p-1074};
-    for (const double s : ss) {
-      const std::uint64_t k = quantile_sf(d, s);
-      if (k < UINT32_MAX && qor_ran_logarithmic_quantile_sf(s, p) != k) {
-        fail("quantile_sf", p, s);
-      }
-      row("quantile_sf", p, hex(s), static_cast<double>(k));
-    }
-    // Quantiles of log levels, far below the doubles too.
-    const double log_us[] = {-1e5, -2000.0, -745.0, -10.0, -1.0, -0.5, -1e-10, -0x1p-60};
-    for (const double lu : log_us) {
-      const std::uint64_t k = quantile_logcdf(d, lu);
-      if (k < UINT32_MAX && qor_ran_logarithmic_quantile_logcdf(lu, p) != k) {
-        fail("quantile_logcdf", p, lu);
-      }
-      row("quantile_logcdf", p, hex(lu), static_cast<double>(k));
-    }
-    for (const double ls : log_us) {
-      const std::uint64_t k = quantile_logsf(d, ls);
-      if (k < UINT32_MAX && qor_ran_logarithmic_quantile_logsf(ls, p) != k) {
-        fail("quantile_logsf", p, ls);
-      }
-      row("quantile_logsf", p, hex(ls), static_cast<double>(k));
     }
     row("mean", p, "0", qor_ran_logarithmic_mean(p));
     row("variance", p, "0", qor_ran_logarithmic_variance(p));

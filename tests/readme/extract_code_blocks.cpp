@@ -127,6 +127,22 @@ bool runs_only_the_tool(const block& b) {
   return any;
 }
 
+// Writes the block, after the line `first` (or nothing), to block_LINE.EXT
+// in the directory `output`; false, said, where it cannot.
+bool write_block(const std::string& output, const block& b, const std::string& extension, const char* first) {
+  const std::string name = output + "/block_" + std::to_string(b.line) + "." + extension;
+  std::ofstream out(name);
+  out << first;
+  for (const auto& line : b.lines) {
+    out << line << "\n";
+  }
+  if (!out) {
+    std::cerr << "cannot write " << name << "\n";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -148,14 +164,7 @@ int main(int argc, char** argv) {
     const std::string where = readme + ":" + std::to_string(b.line);
     if (b.language == "sh") {
       if (runs_only_the_tool(b)) {
-        const std::string name = output + "/block_" + std::to_string(b.line) + ".sh";
-        std::ofstream out(name);
-        out << "set -eo pipefail\n";
-        for (const auto& line : b.lines) {
-          out << line << "\n";
-        }
-        if (!out) {
-          std::cerr << "cannot write " << name << "\n";
+        if (!write_block(output, b, "sh", "set -eo pipefail\n")) {
           return 2;
         }
         ++programs;
@@ -163,13 +172,7 @@ int main(int argc, char** argv) {
       continue;
     }
     if (b.language != "cmake" && defines_main(b)) {
-      const std::string name = output + "/block_" + std::to_string(b.line) + "." + b.language;
-      std::ofstream out(name);
-      for (const auto& line : b.lines) {
-        out << line << "\n";
-      }
-      if (!out) {
-        std::cerr << "cannot write " << name << "\n";
+      if (!write_block(output, b, b.language, "")) {
         return 2;
       }
       ++programs;

@@ -172,6 +172,39 @@ void table_reader::detect() {
   replay_next_ = 0;
 }
 
+// Numbers the field that starts here, and the record with its first field.
+void table_reader::begin_field(table_field& field) {
+  if (number_ == 0) {
+    record_line_ = line_;
+  }
+  field.line = line_;
+  field.number = ++number_;
+  field.record_line = record_line_;
+}
+
+// Reads a quoted field from its opening quote through its closing one: a
+// doubled quote stands for one, and line ends inside count as lines.
+void table_reader::read_quoted(table_field& field) {
+  get();
+  field.quoted = true;
+  for (;;) {
+    const int c = get();
+    if (c == EOF) {
+      throw usage_error{"line " + std::to_string(field.line) +
+                        ": a quoted field opens here and never closes"};
+    }
+    if (c == '"') {
+      if (peek() != '"') {
+        break;
+      }
+      get();
+    } else if (is_line_end(c) && !(c == '\r' && peek() == '\n')) {
+      ++line_;
+    }
+    take(field, c);
+  }
+}
+
 bool table_reader::read_whitespace_field(table_field& field, bool& ends_record) {
   int c = peek();
   while (is_blank(c) || is_line_end(c)) {
@@ -184,31 +217,9 @@ bool table_reader::read_whitespace_field(table_field& field, bool& ends_record) 
   if (c == EOF) {
     return false;
   }
-  if (number_ == 0) {
-    record_line_ = line_;
-  }
-  field.line = line_;
-  field.number = ++number_;
-  field.record_line = record_line_;
+  begin_field(field);
   if (c == '"') {
-    get();
-    field.quoted = true;
-    for (;;) {
-      c = get();
-      if (c == EOF) {
-        throw usage_error{"line " + std::to_string(field.line) +
-                          ": a quoted field opens here and never closes"};
-      }
-      if (c == '"') {
-        if (peek() != '"') {
-          break;
-        }
-        get();
-      } else if (is_line_end(c) && !(c == '\r' && peek() == '\n')) {
-        ++line_;
-      }
-      take(field, c);
-    }
+    read_quoted(field);
   }
   for (c = peek(); c != EOF && !is_blank(c) && !is_line_end(c); c = peek()) {
     take(field, get());
@@ -233,36 +244,14 @@ bool table_reader::read_delimited_field(table_field& field, bool& ends_record) {
   if (c == EOF && number_ == 0) {
     return false;
   }
-  if (number_ == 0) {
-    record_line_ = line_;
-  }
-  field.line = line_;
-  field.number = ++number_;
-  field.record_line = record_line_;
+  begin_field(field);
   while (trimmed(c)) {
     get();
     c = peek();
   }
   std::size_t kept = 0;  // bytes that trimming may not remove
   if (c == '"') {
-    get();
-    field.quoted = true;
-    for (;;) {
-      c = get();
-      if (c == EOF) {
-        throw usage_error{"line " + std::to_string(field.line) +
-                          ": a quoted field opens here and never closes"};
-      }
-      if (c == '"') {
-        if (peek() != '"') {
-          break;
-        }
-        get();
-      } else if (is_line_end(c) && !(c == '\r' && peek() == '\n')) {
-        ++line_;
-      }
-      take(field, c);
-    }
+    read_quoted(field);
     kept = field.text.size();
   }
   for (c = peek(); c != EOF && c != separator_char && !is_line_end(c); c = peek()) {

@@ -79,6 +79,8 @@ class table_reader {
   int peek();
   void detect();
   bool read_field(table_field& field, bool& ends_record);
+  void begin_field(table_field& field);
+  void read_quoted(table_field& field);
   bool read_whitespace_field(table_field& field, bool& ends_record);
   bool read_delimited_field(table_field& field, bool& ends_record);
   static void take(table_field& field, int c);
