@@ -443,8 +443,15 @@ real quantile_logsf_at(double log_s, const C& c, real kmax) noexcept {
   const double estimate = log_s + c.log_L();
   const double tolerance = tail_error * std::fabs(log_s);
   const auto holds = [log_s, &c](real k) { return static_cast<double>(logsf_at(k, c)) <= log_s; };
-  const auto place = [log_s, &c](real k, double slope) {
-    return along_slope(k, logsf_at(k, c) - static_cast<real>(log_s), slope);
+  // logsf rounds to log_s or below where its long double value is below
+  // the midpoint of log_s and the double above it: beyond k = 2^53 (and
+  // near it, with p within 10^-13 of 1) the double logsf stays on one
+  // value over hundreds of k (at 744, its ulp 2^-43 against eps = 2^-52 a
+  // step), and the answer is where the long double logsf crosses it.
+  const real midpoint =
+      static_cast<real>(log_s) + 0.5L * static_cast<real>(std::nextafter(log_s, 0.0) - log_s);
+  const auto place = [midpoint, &c](real k, double slope) {
+    return along_slope(k, logsf_at(k, c) - midpoint, slope);
   };
   // Below 16 for p >= 1/2, the looked-up tails against e^log_s, and logsf
   // where they are close.
