@@ -257,12 +257,16 @@ inline rounding_threshold rounding_threshold_of(double x) noexcept {
 // k = (1074 log 2 - log(N + 1/2)) / eps, eps to 2^-63 near p = 1 (the
 // double log of N + 1/2 < 2^52, within 2^-48 absolutely, moves it by
 // under 2^-48 / eps, below 0.05 for the eps >= 744 / 2^53 that leaves k
-// below 2^53).  Elsewhere, and for a normal p^k, the long double tail is
-// smooth to 2^-53 of itself and is followed along Newton's slope.
+// below 2^53).  Elsewhere the long double tail is followed along
+// Newton's slope: for a normal p^k it is smooth to 2^-53 of itself, and
+// for eps >= 2^-7 a run is short: n >= 1 / R >= L a (1 - p) / p with
+// y = eps a near 744 puts n eps above 26, so p^k's rounding, 1 / (2 n) of
+// it, moves the crossing by under 1/50 of a step in k.
+constexpr double staircase_below_eps = 0x1p-7;
 template <class C>
 real placed_at_rounding(real from, double slope, const rounding_threshold& threshold, const C& c) noexcept {
   const real tail = sf_at(from, c);
-  if (from < exact_in_double && threshold.midpoint < 0x1p-1022L) {
+  if (c.eps() < staircase_below_eps && from < exact_in_double && threshold.midpoint < 0x1p-1022L) {
     const double power = std::pow(c.p, static_cast<double>(from));
     if (power > 0.0 && power < 0x1p-1022) {
       const real rest = tail / static_cast<real>(power);
@@ -308,8 +312,10 @@ real quantile_sf_at(double s, const C& c, real kmax) noexcept {
   }
   // Below 2^-1022 the half ulp of s is a share of s that moves the root,
   // up to log 1.5 at 2^-1074 (4 10^11 values of k at p = 1 - 10^-12):
-  // Newton's steps aim at the threshold, where the sf rounds to s.
-  const bool subnormal = s < 0x1p-1022;
+  // Newton's steps aim at the threshold, where the sf rounds to s, so that
+  // the staircase's R is taken beside the answer (for eps >= 2^-7 the root
+  // moves by at most 52 k, which the straight extrapolation follows).
+  const bool subnormal = s < 0x1p-1022 && c.eps() < staircase_below_eps;
   const double estimate = (subnormal ? log_of_threshold(s) : std::log(s)) + c.log_L();
   // From s = 2^-960 on the second term is below half an ulp of the first and
   // the sum is tail_error; it is not formed there, as its subnormal
@@ -503,7 +509,8 @@ real quantile_logcdf_at(double log_u, const C& c, real kmax) noexcept {
   // of a subnormal is its double, the remainder rounding to 0), and upper
   // is -log_u: the root is where the sf rounds to upper, as for quantile_sf.
   const bool subnormal = upper < 0x1p-1022;
-  const double estimate = (subnormal ? log_of_threshold(upper) : std::log(upper)) + c.log_L();
+  const double estimate =
+      (subnormal && c.eps() < staircase_below_eps ? log_of_threshold(upper) : std::log(upper)) + c.log_L();
   const double tolerance = log_tolerance(upper < 0x1p-960 ? tail_error + 0x1p-1068 / upper : tail_error);
   const auto holds = [log_u, &c](real k) { return static_cast<double>(logcdf_at(k, c)) >= log_u; };
   const rounding_threshold threshold =
