@@ -322,9 +322,9 @@ real quantile_sf_at(double s, const C& c, real kmax) noexcept {
   // quotient would cost a microcode assist on every call.
   const double tolerance = log_tolerance(s < 0x1p-960 ? tail_error + 0x1p-1068 / s : tail_error);
   const auto holds = [s, &c](real k) { return static_cast<double>(sf_at(k, c)) <= s; };
-  const rounding_threshold threshold = rounding_threshold_of(s);
-  const auto place = [&threshold, &c](real k, double slope) {
-    return placed_at_rounding(k, slope, threshold, c);
+  // The threshold is formed only where the search places its start.
+  const auto place = [s, &c](real k, double slope) {
+    return placed_at_rounding(k, slope, rounding_threshold_of(s), c);
   };
   // sf_at below 16 for p >= 1/2, looked up.
   const auto holds_at = [s, &c](int k) {
@@ -454,9 +454,9 @@ real quantile_logsf_at(double log_s, const C& c, real kmax) noexcept {
   // near it, with p within 10^-13 of 1) the double logsf stays on one
   // value over hundreds of k (at 744, its ulp 2^-43 against eps = 2^-52 a
   // step), and the answer is where the long double logsf crosses it.
-  const real midpoint =
-      static_cast<real>(log_s) + 0.5L * static_cast<real>(std::nextafter(log_s, 0.0) - log_s);
-  const auto place = [midpoint, &c](real k, double slope) {
+  const auto place = [log_s, &c](real k, double slope) {
+    const real midpoint =
+        static_cast<real>(log_s) + 0.5L * static_cast<real>(std::nextafter(log_s, 0.0) - log_s);
     return along_slope(k, logsf_at(k, c) - midpoint, slope);
   };
   // Below 16 for p >= 1/2, the looked-up tails against e^log_s, and logsf
@@ -513,10 +513,10 @@ real quantile_logcdf_at(double log_u, const C& c, real kmax) noexcept {
       (subnormal && c.eps() < staircase_below_eps ? log_of_threshold(upper) : std::log(upper)) + c.log_L();
   const double tolerance = log_tolerance(upper < 0x1p-960 ? tail_error + 0x1p-1068 / upper : tail_error);
   const auto holds = [log_u, &c](real k) { return static_cast<double>(logcdf_at(k, c)) >= log_u; };
-  const rounding_threshold threshold =
-      subnormal ? rounding_threshold_of(upper) : rounding_threshold{static_cast<real>(upper), false};
-  const auto place = [&threshold, &c](real k, double slope) {
-    return placed_at_rounding(k, slope, threshold, c);
+  const auto place = [subnormal, upper, &c](real k, double slope) {
+    return placed_at_rounding(
+        k, slope, subnormal ? rounding_threshold_of(upper) : rounding_threshold{static_cast<real>(upper), false},
+        c);
   };
   const auto holds_at = [log_u, upper, &c](int k) {
     const int side = side_of_level(upper_tail_below_sixteen(k, c), upper);
