@@ -365,7 +365,8 @@ void print_fixed_p(const std::map<std::string, double>& ns) {
 // and the C++ ones for 64-bit k, against the probability function at
 // k = 1000 and the same p.
 const double subnormal_ps[] = {1e-10, 0.3, 0.5, 0.9, 0.99, 0.999999, 1.0 - 1e-9, 1.0 - 1e-12, 1.0 - 0x1p-52};
-const char* const subnormal_p_labels[] = {"1e-10", "0.3", "0.5", "0.9", "0.99", "1-1e-6", "1-1e-9", "1-1e-12", "1-2^-52"};
+const char* const subnormal_p_labels[] = {"1e-10",  "0.3",    "0.5",     "0.9",    "0.99",
+                                          "1-1e-6", "1-1e-9", "1-1e-12", "1-2^-52"};
 struct named_level {
   const char* name;
   double level;
@@ -376,7 +377,8 @@ const named_level subnormal_levels[] = {{"2^-1074", 0x1p-1074},
                                         {"6 2^-1058", 0x0.0000000006p-1022},
                                         {"2^-1022-", 0x0.fffffffffffffp-1022},
                                         {"2^-1022", 0x1p-1022}};
-const char* const subnormal_names[] = {"quantile_sf", "quantile_logcdf", "quantile_sf_64", "quantile_logcdf_64"};
+const char* const subnormal_names[] = {"quantile_sf", "quantile_logcdf", "quantile_sf_64",
+                                       "quantile_logcdf_64"};
 
 std::string subnormal_point(const char* name, const char* level, double p) {
   char text[96];
@@ -408,8 +410,8 @@ void of_u_64(benchmark::State& state, double u, double p) {
 
 void register_subnormal_levels() {
   for (const double p : subnormal_ps) {
-    benchmark::RegisterBenchmark(subnormal_point("pdf", "1000", p).c_str(), of_k, qor_ran_logarithmic_pdf, 1000U,
-                                 p);
+    benchmark::RegisterBenchmark(subnormal_point("pdf", "1000", p).c_str(), of_k, qor_ran_logarithmic_pdf,
+                                 1000U, p);
     for (const named_level& l : subnormal_levels) {
       benchmark::RegisterBenchmark(subnormal_point("quantile_sf", l.name, p).c_str(), of_level,
                                    qor_ran_logarithmic_quantile_sf, l.level, p);
@@ -417,20 +419,21 @@ void register_subnormal_levels() {
                                    quantile_logcdf_of_minus, l.level, p);
       benchmark::RegisterBenchmark(subnormal_point("quantile_sf_64", l.name, p).c_str(), of_level_64<false>,
                                    l.level, p);
-      benchmark::RegisterBenchmark(subnormal_point("quantile_logcdf_64", l.name, p).c_str(), of_level_64<true>,
-                                   l.level, p);
+      benchmark::RegisterBenchmark(subnormal_point("quantile_logcdf_64", l.name, p).c_str(),
+                                   of_level_64<true>, l.level, p);
     }
     // log P(X > k) at the smallest subnormal and at -10: beyond k = 2^53 the
     // double logsf keeps one value over hundreds of k.
     for (const named_level& l : {named_level{"-744.44", std::log(0x1p-1074)}, named_level{"-10", -10.0}}) {
-      benchmark::RegisterBenchmark(subnormal_point("quantile_logsf", l.name, p).c_str(), of_level, quantile_logsf_c,
-                                   l.level, p);
+      benchmark::RegisterBenchmark(subnormal_point("quantile_logsf", l.name, p).c_str(), of_level,
+                                   quantile_logsf_c, l.level, p);
       benchmark::RegisterBenchmark(subnormal_point("quantile_logsf_64", l.name, p).c_str(), of_log_level_64,
                                    l.level, p);
     }
     benchmark::RegisterBenchmark(subnormal_point("quantile", "1-2^-53", p).c_str(), of_level,
                                  qor_ran_logarithmic_quantile, 1.0 - 0x1p-53, p);
-    benchmark::RegisterBenchmark(subnormal_point("quantile_64", "1-2^-53", p).c_str(), of_u_64, 1.0 - 0x1p-53, p);
+    benchmark::RegisterBenchmark(subnormal_point("quantile_64", "1-2^-53", p).c_str(), of_u_64, 1.0 - 0x1p-53,
+                                 p);
   }
 }
 
@@ -440,7 +443,9 @@ void print_subnormal_levels(const std::map<std::string, double>& ns) {
   if (std::isnan(qor::bench::fastest(ns, subnormal_point("pdf", "1000", subnormal_ps[0])))) {
     return;
   }
-  std::printf("\nSubnormal levels, log levels beyond k = 2^53 and u = 1 - 2^-53: ratio to the probability function at k = 1000\n\n");
+  std::printf(
+      "\nSubnormal levels, log levels beyond k = 2^53 and u = 1 - 2^-53: ratio to the probability function "
+      "at k = 1000\n\n");
   std::printf("%-30s", "function / level");
   for (const char* label : subnormal_p_labels) {
     std::printf(" %9s", label);
@@ -471,8 +476,8 @@ void print_subnormal_levels(const std::map<std::string, double>& ns) {
   }
   row("quantile", "1-2^-53");
   row("quantile_64", "1-2^-53");
-  std::printf("\nslowest call %.0f ns [target <= 2000] %s  at %s\n", worst_ns, worst_ns <= 2000 ? "ok  " : "MISS",
-              where.c_str());
+  std::printf("\nslowest call %.0f ns [target <= 2000] %s  at %s\n", worst_ns,
+              worst_ns <= 2000 ? "ok  " : "MISS", where.c_str());
 }
 
 }  // namespace

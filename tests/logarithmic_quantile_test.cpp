@@ -432,8 +432,14 @@ TEST(LogarithmicQuantileOfALogLevel, LevelsFarBelowTheDoubles) {
 // smooth), quantile_sf and quantile_logcdf of -s against a bisection.
 std::vector<double> subnormal_levels(const std::function<double(std::uint64_t)>& sf, double p,
                                      std::uint64_t largest) {
-  std::vector<double> levels = {0x1p-1074, 0x2p-1074, 0x3p-1074, 0x1p-1070, 0x0.0000000006p-1022,
-                                0x0.0000001p-1022, std::nextafter(0x1p-1022, 0.0), 0x1p-1022,
+  std::vector<double> levels = {0x1p-1074,
+                                0x2p-1074,
+                                0x3p-1074,
+                                0x1p-1070,
+                                0x0.0000000006p-1022,
+                                0x0.0000001p-1022,
+                                std::nextafter(0x1p-1022, 0.0),
+                                0x1p-1022,
                                 std::nextafter(0x1p-1022, 1.0)};
   std::vector<double> steps;
   const std::uint64_t k_smallest = bisection(largest, [&](std::uint64_t j) { return sf(j) <= 0x1p-1074; });
@@ -481,11 +487,13 @@ TEST(LogarithmicQuantile, SubnormalLevelsAgainstABisection) {
     const qor::logarithmic_distribution<std::uint64_t> d(p);
     const qor::logarithmic_evaluator<std::uint64_t> at(p);
     check_subnormal_levels(
-        p, UINT64_MAX, [&d](std::uint64_t k) { return sf(d, k); }, [&d](std::uint64_t k) { return logcdf(d, k); },
-        [&d](double s) { return quantile_sf(d, s); }, [&d](double l) { return quantile_logcdf(d, l); });
+        p, UINT64_MAX, [&d](std::uint64_t k) { return sf(d, k); },
+        [&d](std::uint64_t k) { return logcdf(d, k); }, [&d](double s) { return quantile_sf(d, s); },
+        [&d](double l) { return quantile_logcdf(d, l); });
     check_subnormal_levels(
-        p, UINT64_MAX, [&at](std::uint64_t k) { return at.sf(k); }, [&at](std::uint64_t k) { return at.logcdf(k); },
-        [&at](double s) { return at.quantile_sf(s); }, [&at](double l) { return at.quantile_logcdf(l); });
+        p, UINT64_MAX, [&at](std::uint64_t k) { return at.sf(k); },
+        [&at](std::uint64_t k) { return at.logcdf(k); }, [&at](double s) { return at.quantile_sf(s); },
+        [&at](double l) { return at.quantile_logcdf(l); });
   }
 }
 
@@ -504,14 +512,16 @@ struct counting_per_p : qor::detail::logarithmic::per_p {
 // along the tail's slope from where it equals the level, it cost about 40
 // (doubling out of a step of 10^5 k at p = 1 - 10^-6, then bisecting).
 TEST(LogarithmicQuantile, SubnormalLevelsSettledBesideTheirPlacement) {
-  namespace lg = qor::detail::logarithmic;
+  using qor::detail::logarithmic::quantile_logcdf_at;
+  using qor::detail::logarithmic::quantile_sf_at;
+  using qor::detail::logarithmic::real;
   for (const double p : {0.3, 0.5, 0.9, 0.999999, 1.0 - 1e-9, 1.0 - 1e-12}) {
     for (const double s : {0x1p-1074, 0x3p-1074, 0x1p-1070, 0x0.0000000006p-1022, 0x0.0000001p-1022}) {
       int evaluations = 0;
-      const lg::real k = lg::quantile_sf_at(s, counting_per_p{{p}, &evaluations}, 0x1p64L - 1.0L);
+      const real k = quantile_sf_at(s, counting_per_p{{p}, &evaluations}, 0x1p64L - 1.0L);
       EXPECT_LE(evaluations, 3) << std::hexfloat << "s " << s << " p " << p << std::dec << " k " << k;
       evaluations = 0;
-      const lg::real kl = lg::quantile_logcdf_at(-s, counting_per_p{{p}, &evaluations}, 0x1p64L - 1.0L);
+      const real kl = quantile_logcdf_at(-s, counting_per_p{{p}, &evaluations}, 0x1p64L - 1.0L);
       EXPECT_LE(evaluations, 3) << std::hexfloat << "log_u " << -s << " p " << p << std::dec << " k " << kl;
       EXPECT_EQ(k, kl);
     }

@@ -280,7 +280,8 @@ real placed_at_rounding(real from, double slope, const rounding_threshold& thres
       if (n >= 0.0L && n < 0x1p52L) {
         constexpr real log_two = 0xb.17217f7d1cf79acp-4L;
         const real crossing =
-            (1074.0L * log_two - static_cast<real>(std::log(static_cast<double>(n) + 0.5))) / c.eps_near_one();
+            (1074.0L * log_two - static_cast<real>(std::log(static_cast<double>(n) + 0.5))) /
+            c.eps_near_one();
         return std::floor(crossing) + 1.0L;
       }
     }
@@ -515,8 +516,8 @@ real quantile_logcdf_at(double log_u, const C& c, real kmax) noexcept {
   const auto holds = [log_u, &c](real k) { return static_cast<double>(logcdf_at(k, c)) >= log_u; };
   const auto place = [subnormal, upper, &c](real k, double slope) {
     return placed_at_rounding(
-        k, slope, subnormal ? rounding_threshold_of(upper) : rounding_threshold{static_cast<real>(upper), false},
-        c);
+        k, slope,
+        subnormal ? rounding_threshold_of(upper) : rounding_threshold{static_cast<real>(upper), false}, c);
   };
   const auto holds_at = [log_u, upper, &c](int k) {
     const int side = side_of_level(upper_tail_below_sixteen(k, c), upper);
