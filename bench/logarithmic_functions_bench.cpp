@@ -13,8 +13,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -173,8 +175,11 @@ void print_matrix(const std::map<std::string, double>& ns) {
 
 void print_fixed_p(const std::map<std::string, double>& ns);
 
+void print_subnormal_levels(const std::map<std::string, double>& ns);
+
 void print_ratios(const std::map<std::string, double>& ns) {
   print_fixed_p(ns);
+  print_subnormal_levels(ns);
   if (std::isnan(qor::bench::fastest(ns, "pdf" + point(1, ps[0])))) {
     return;
   }
@@ -353,10 +358,133 @@ void print_fixed_p(const std::map<std::string, double>& ns) {
   }
 }
 
+// Levels where the double tail is subnormal, or the level within ulps of 1:
+// the sf rounds to a few bits there, over a run of k as long as 5 10^7 at
+// p = 1 - 10^-12, and the quantile is placed at the threshold where the
+// sf rounds to the level.  Per call, for the C functions (unsigned int k)
+// and the C++ ones for 64-bit k, against the probability function at
+// k = 1000 and the same p.
+const double subnormal_ps[] = {1e-10, 0.3, 0.5, 0.9, 0.99, 0.999999, 1.0 - 1e-9, 1.0 - 1e-12, 1.0 - 0x1p-52};
+const char* const subnormal_p_labels[] = {"1e-10",  "0.3",    "0.5",     "0.9",    "0.99",
+                                          "1-1e-6", "1-1e-9", "1-1e-12", "1-2^-52"};
+struct named_level {
+  const char* name;
+  double level;
+};
+const named_level subnormal_levels[] = {{"2^-1074", 0x1p-1074},
+                                        {"3 2^-1074", 0x3p-1074},
+                                        {"2^-1070", 0x1p-1070},
+                                        {"6 2^-1058", 0x0.0000000006p-1022},
+                                        {"2^-1022-", 0x0.fffffffffffffp-1022},
+                                        {"2^-1022", 0x1p-1022}};
+const char* const subnormal_names[] = {"quantile_sf", "quantile_logcdf", "quantile_sf_64",
+                                       "quantile_logcdf_64"};
+
+std::string subnormal_point(const char* name, const char* level, double p) {
+  char text[96];
+  std::snprintf(text, sizeof text, "subnormal/%s/%s/p:%.17g", name, level, p);
+  return text;
+}
+
+unsigned quantile_logcdf_of_minus(double s, double p) { return qor_ran_logarithmic_quantile_logcdf(-s, p); }
+template <bool Log>
+void of_level_64(benchmark::State& state, double level, double p) {
+  const qor::logarithmic_distribution<std::uint64_t> d(p);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(Log ? quantile_logcdf(d, -level) : quantile_sf(d, level));
+  }
+}
+unsigned quantile_logsf_c(double log_s, double p) { return qor_ran_logarithmic_quantile_logsf(log_s, p); }
+void of_log_level_64(benchmark::State& state, double log_s, double p) {
+  const qor::logarithmic_distribution<std::uint64_t> d(p);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(quantile_logsf(d, log_s));
+  }
+}
+void of_u_64(benchmark::State& state, double u, double p) {
+  const qor::logarithmic_distribution<std::uint64_t> d(p);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(quantile(d, u));
+  }
+}
+
+void register_subnormal_levels() {
+  for (const double p : subnormal_ps) {
+    benchmark::RegisterBenchmark(subnormal_point("pdf", "1000", p).c_str(), of_k, qor_ran_logarithmic_pdf,
+                                 1000U, p);
+    for (const named_level& l : subnormal_levels) {
+      benchmark::RegisterBenchmark(subnormal_point("quantile_sf", l.name, p).c_str(), of_level,
+                                   qor_ran_logarithmic_quantile_sf, l.level, p);
+      benchmark::RegisterBenchmark(subnormal_point("quantile_logcdf", l.name, p).c_str(), of_level,
+                                   quantile_logcdf_of_minus, l.level, p);
+      benchmark::RegisterBenchmark(subnormal_point("quantile_sf_64", l.name, p).c_str(), of_level_64<false>,
+                                   l.level, p);
+      benchmark::RegisterBenchmark(subnormal_point("quantile_logcdf_64", l.name, p).c_str(),
+                                   of_level_64<true>, l.level, p);
+    }
+    // log P(X > k) at the smallest subnormal and at -10: beyond k = 2^53 the
+    // double logsf keeps one value over hundreds of k.
+    for (const named_level& l : {named_level{"-744.44", std::log(0x1p-1074)}, named_level{"-10", -10.0}}) {
+      benchmark::RegisterBenchmark(subnormal_point("quantile_logsf", l.name, p).c_str(), of_level,
+                                   quantile_logsf_c, l.level, p);
+      benchmark::RegisterBenchmark(subnormal_point("quantile_logsf_64", l.name, p).c_str(), of_log_level_64,
+                                   l.level, p);
+    }
+    benchmark::RegisterBenchmark(subnormal_point("quantile", "1-2^-53", p).c_str(), of_level,
+                                 qor_ran_logarithmic_quantile, 1.0 - 0x1p-53, p);
+    benchmark::RegisterBenchmark(subnormal_point("quantile_64", "1-2^-53", p).c_str(), of_u_64, 1.0 - 0x1p-53,
+                                 p);
+  }
+}
+
+// Rows of the ratios to the probability function, and the worst call in
+// nanoseconds against the 2 microseconds that every function stays under.
+void print_subnormal_levels(const std::map<std::string, double>& ns) {
+  if (std::isnan(qor::bench::fastest(ns, subnormal_point("pdf", "1000", subnormal_ps[0])))) {
+    return;
+  }
+  std::printf(
+      "\nSubnormal levels, log levels beyond k = 2^53 and u = 1 - 2^-53: ratio to the probability function "
+      "at k = 1000\n\n");
+  std::printf("%-30s", "function / level");
+  for (const char* label : subnormal_p_labels) {
+    std::printf(" %9s", label);
+  }
+  std::printf("\n");
+  double worst_ns = 0;
+  std::string where;
+  const auto row = [&](const char* name, const char* level) {
+    std::printf("%-30s", (std::string(name) + " " + level).c_str());
+    for (const double p : subnormal_ps) {
+      const double t = qor::bench::fastest(ns, subnormal_point(name, level, p));
+      std::printf(" %9.1f", t / qor::bench::fastest(ns, subnormal_point("pdf", "1000", p)));
+      if (t > worst_ns) {
+        worst_ns = t;
+        where = subnormal_point(name, level, p);
+      }
+    }
+    std::printf("\n");
+  };
+  for (const char* name : subnormal_names) {
+    for (const named_level& l : subnormal_levels) {
+      row(name, l.name);
+    }
+  }
+  for (const char* name : {"quantile_logsf", "quantile_logsf_64"}) {
+    row(name, "-744.44");
+    row(name, "-10");
+  }
+  row("quantile", "1-2^-53");
+  row("quantile_64", "1-2^-53");
+  std::printf("\nslowest call %.0f ns [target <= 2000] %s  at %s\n", worst_ns,
+              worst_ns <= 2000 ? "ok  " : "MISS", where.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   register_fixed_p();
+  register_subnormal_levels();
   for (const double p : ps) {
     for (const unsigned k : ks) {
       const std::string at = point(k, p);

@@ -8,6 +8,7 @@
 // decide at every k beside the root.
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <vector>
@@ -417,6 +418,114 @@ TEST(LogarithmicQuantileOfALogLevel, LevelsFarBelowTheDoubles) {
   const qor::logarithmic_distribution<std::uint64_t> d(1.0 - 1e-12);
   const std::uint64_t q = quantile_logsf(d, -1e6);
   EXPECT_TRUE(logsf(d, q) <= -1e6 && logsf(d, q - 1) > -1e6) << q;
+}
+
+// Subnormal levels: the double sf rounds to a few bits there, and over a
+// run of k (about 1 / (n eps) at n units of 2^-1074 in p^k) the long double
+// sf stays on one step of the double pow's p^k.  The quantile places the
+// answer where the sf falls below the midpoint of the level and the double
+// above it (the tie to the even one), from p^k's own crossing, and the sf
+// decides beside it.  Levels on both sides of 2^-1022 (where the threshold
+// takes the half ulp's share), where p^k itself turns subnormal (the
+// staircase begins), the steps at the smallest subnormal; for unsigned int
+// and for 64-bit k below and beyond 2^53 (where the sf is long double,
+// smooth), quantile_sf and quantile_logcdf of -s against a bisection.
+std::vector<double> subnormal_levels(const std::function<double(std::uint64_t)>& sf, double p,
+                                     std::uint64_t largest) {
+  std::vector<double> levels = {0x1p-1074,
+                                0x2p-1074,
+                                0x3p-1074,
+                                0x1p-1070,
+                                0x0.0000000006p-1022,
+                                0x0.0000001p-1022,
+                                std::nextafter(0x1p-1022, 0.0),
+                                0x1p-1022,
+                                std::nextafter(0x1p-1022, 1.0)};
+  std::vector<double> steps;
+  const std::uint64_t k_smallest = bisection(largest, [&](std::uint64_t j) { return sf(j) <= 0x1p-1074; });
+  // p^k = 2^-1022 at k = 1022 log 2 / eps.
+  const double power_at = std::ceil(1022.0 * std::log(2.0) / -std::log1p(p - 1.0));
+  const std::uint64_t k_power =
+      power_at < 0x1p63 ? static_cast<std::uint64_t>(power_at) : std::uint64_t{1} << 63;
+  for (const std::uint64_t at : {k_smallest, k_power}) {
+    for (std::uint64_t k = at - 1; k <= at + 1; ++k) {
+      if (k >= 2 && k < largest) {
+        const double s = sf(k);
+        for (const double level : beside(s)) {
+          if (level > 0.0 && level < 0x1p-1020) {  // quantile_sf(0) is the top by convention
+            levels.push_back(level);
+          }
+        }
+      }
+    }
+  }
+  return levels;
+}
+
+template <class Sf, class Logcdf, class QuantileSf, class QuantileLogcdf>
+void check_subnormal_levels(double p, std::uint64_t largest, Sf sf, Logcdf logcdf, QuantileSf quantile_sf,
+                            QuantileLogcdf quantile_logcdf) {
+  for (const double s : subnormal_levels(sf, p, largest)) {
+    EXPECT_EQ(quantile_sf(s), bisection(largest, [&](std::uint64_t j) { return sf(j) <= s; }))
+        << std::hexfloat << "s " << s << " p " << p;
+    EXPECT_EQ(quantile_logcdf(-s), bisection(largest, [&](std::uint64_t j) { return logcdf(j) >= -s; }))
+        << std::hexfloat << "log_u " << -s << " p " << p;
+  }
+}
+
+TEST(LogarithmicQuantile, SubnormalLevelsAgainstABisection) {
+  for (const double p : {1e-10, 0.3, 0.5, 0.9, 0.99, 0.999999, 1.0 - 1e-9}) {
+    check_subnormal_levels(
+        p, top, [p](std::uint64_t k) { return qor_ran_logarithmic_sf(static_cast<unsigned>(k), p); },
+        [p](std::uint64_t k) { return qor_ran_logarithmic_logcdf(static_cast<unsigned>(k), p); },
+        [p](double s) { return std::uint64_t{qor_ran_logarithmic_quantile_sf(s, p)}; },
+        [p](double l) { return std::uint64_t{qor_ran_logarithmic_quantile_logcdf(l, p)}; });
+  }
+  // 1 - 10^-13 puts the subnormal levels just below k = 2^53, 1 - 8 10^-14
+  // just beyond.
+  for (const double p : {0.9, 0.999999, 1.0 - 1e-9, 1.0 - 1e-12, 1.0 - 1e-13, 1.0 - 8e-14, 1.0 - 0x1p-52}) {
+    const qor::logarithmic_distribution<std::uint64_t> d(p);
+    const qor::logarithmic_evaluator<std::uint64_t> at(p);
+    check_subnormal_levels(
+        p, UINT64_MAX, [&d](std::uint64_t k) { return sf(d, k); },
+        [&d](std::uint64_t k) { return logcdf(d, k); }, [&d](double s) { return quantile_sf(d, s); },
+        [&d](double l) { return quantile_logcdf(d, l); });
+    check_subnormal_levels(
+        p, UINT64_MAX, [&at](std::uint64_t k) { return at.sf(k); },
+        [&at](std::uint64_t k) { return at.logcdf(k); }, [&at](double s) { return at.quantile_sf(s); },
+        [&at](double l) { return at.quantile_logcdf(l); });
+  }
+}
+
+// The values of p as a single call has them, counting the evaluations of
+// the sf below k = 2^53 beyond its head (each asks for p / L once).
+struct counting_per_p : qor::detail::logarithmic::per_p {
+  int* evaluations;
+  qor::detail::logarithmic::real p_over_L() const noexcept {
+    ++*evaluations;
+    return per_p::p_over_L();
+  }
+};
+
+// Placed at the threshold, a subnormal level costs three evaluations of the
+// sf: the placement's and the two integers beside the answer; followed
+// along the tail's slope from where it equals the level, it cost about 40
+// (doubling out of a step of 10^5 k at p = 1 - 10^-6, then bisecting).
+TEST(LogarithmicQuantile, SubnormalLevelsSettledBesideTheirPlacement) {
+  using qor::detail::logarithmic::quantile_logcdf_at;
+  using qor::detail::logarithmic::quantile_sf_at;
+  using qor::detail::logarithmic::real;
+  for (const double p : {0.3, 0.5, 0.9, 0.999999, 1.0 - 1e-9, 1.0 - 1e-12}) {
+    for (const double s : {0x1p-1074, 0x3p-1074, 0x1p-1070, 0x0.0000000006p-1022, 0x0.0000001p-1022}) {
+      int evaluations = 0;
+      const real k = quantile_sf_at(s, counting_per_p{{p}, &evaluations}, 0x1p64L - 1.0L);
+      EXPECT_LE(evaluations, 3) << std::hexfloat << "s " << s << " p " << p << std::dec << " k " << k;
+      evaluations = 0;
+      const real kl = quantile_logcdf_at(-s, counting_per_p{{p}, &evaluations}, 0x1p64L - 1.0L);
+      EXPECT_LE(evaluations, 3) << std::hexfloat << "log_u " << -s << " p " << p << std::dec << " k " << kl;
+      EXPECT_EQ(k, kl);
+    }
+  }
 }
 
 // The edges, as the quantiles of e^level have them: quantile(0) = 1,

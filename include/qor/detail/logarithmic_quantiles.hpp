@@ -73,16 +73,17 @@ int smallest_below_sixteen(HoldsAt holds_at, const C& c, real kmax) noexcept {
 // around the root where `holds` must be asked.  A window free of integers
 // settles the answer unasked, one with an integer asks there once.  A wider
 // window (levels within a few ulps of 1, subnormal levels, k beyond 2^52)
-// is placed by one evaluation of `offset(k)`, the log of the library's tail
-// in long double over its target, and the slope: the answer is then the
-// first k where the offset falls below 0, within an integer, as far as the
-// long double tail shows it.  From there (or from the root where Newton has
+// is placed by `place(k, slope)` from one evaluation of the library's tail
+// in long double at k: the first k where the tail has fallen past the
+// threshold at which it rounds to the level, within an integer, as far as
+// the long double tail shows it (along_slope, or placed_at_rounding where
+// the tail is subnormal).  From there (or from the root where Newton has
 // not converged) steps that double bracket the answer, checked by `holds`,
 // and bisection closes the bracket, so the cost stays logarithmic in kmax
 // whatever the guess.
-template <class Holds, class Tolerance, class Offset, class C>
+template <class Holds, class Tolerance, class Place, class C>
 real smallest_k_with_tail_log_at_most(double estimate, double target, Tolerance tolerance_at, Holds holds,
-                                      Offset offset, const C& c, real kmax) noexcept {
+                                      Place place, const C& c, real kmax) noexcept {
   const double p = c.p;
   const double eps = c.eps();
   // Start: T(a) is near E1(eps a) when p is near 1, near p^a / ((1 - p) a)
@@ -176,11 +177,7 @@ real smallest_k_with_tail_log_at_most(double estimate, double target, Tolerance 
     if (width >= 0.0 && slope < 0.0) {
       // log T is straight to 2^-40 over the window, whose width the
       // tail's rounding sets, not its curvature.
-      const real from = k;
-      const real off = offset(from);
-      if (std::isfinite(off)) {
-        k = clamped(from + std::ceil(off / static_cast<real>(-slope)));
-      }
+      k = clamped(place(k, slope));
     }
     real stride = 1.0L;
     if (settles(k)) {
@@ -227,6 +224,79 @@ inline double log_tolerance(double relative) noexcept {
   return relative < 0.25 ? 2.0 * relative : std::numeric_limits<double>::infinity();
 }
 
+// The first k from `from` on where a log ratio of the tail over its
+// target, `off` at from, falls below 0 along Newton's slope; from itself
+// where the ratio is not finite.
+inline real along_slope(real from, real off, double slope) noexcept {
+  return std::isfinite(off) ? from + std::ceil(off / static_cast<real>(-slope)) : from;
+}
+
+// Where a long double tail rounds to a double at most x: below the
+// midpoint of x and the double above it, or at the midpoint for an even x
+// (the tie goes to the even neighbour).  Exact in long double, 2^-1075 for
+// the smallest subnormal included.
+struct rounding_threshold {
+  real midpoint;
+  bool even;
+};
+inline rounding_threshold rounding_threshold_of(double x) noexcept {
+  const double next = std::nextafter(x, std::numeric_limits<double>::infinity());
+  return {static_cast<real>(x) + 0.5L * static_cast<real>(next - x), (bits_of(x) & 1U) == 0};
+}
+
+// The start of the search for the smallest k whose long double tail
+// sf_at(k) is below a threshold that it is near at `from` (the double sf,
+// or -logcdf, at most the level).  Below k = 2^53 the tail is p^k (p / L)
+// Phi(k + 1) with p^k the double pow, which in the subnormals is a whole
+// number n of 2^-1074 over a run of about 1 / (n eps) values of k: the
+// long double tail is a staircase there, whose steps (up to 5 10^7 k at
+// p = 1 - 10^-12) no straight extrapolation crosses.  With R = (p / L) Phi,
+// which moves by eps / y of itself a step, from the tail at `from`, the
+// largest n whose product with R stays below the threshold is N, and
+// p^k rounds to N units or fewer from where p^k = (N + 1/2) 2^-1074 on:
+// k = (1074 log 2 - log(N + 1/2)) / eps, eps to 2^-63 near p = 1 (the
+// double log of N + 1/2 < 2^52, within 2^-48 absolutely, moves it by
+// under 2^-48 / eps, below 0.05 for the eps >= 744 / 2^53 that leaves k
+// below 2^53).  Elsewhere the long double tail is followed along
+// Newton's slope: for a normal p^k it is smooth to 2^-53 of itself, and
+// for eps >= 2^-7 a run is short: n >= 1 / R >= L a (1 - p) / p with
+// y = eps a near 744 puts n eps above 26, so p^k's rounding, 1 / (2 n) of
+// it, moves the crossing by under 1/50 of a step in k.
+constexpr double staircase_below_eps = 0x1p-7;
+template <class C>
+real placed_at_rounding(real from, double slope, const rounding_threshold& threshold, const C& c) noexcept {
+  const real tail = sf_at(from, c);
+  if (c.eps() < staircase_below_eps && from < exact_in_double && threshold.midpoint < 0x1p-1022L) {
+    const double power = std::pow(c.p, static_cast<double>(from));
+    if (power > 0.0 && power < 0x1p-1022) {
+      const real rest = tail / static_cast<real>(power);
+      const real units = threshold.midpoint * 0x1p1074L / rest;
+      // The most units whose product with R stays below the midpoint, or
+      // reaches it for an even level (n + 1 >= units, equal at a tie).
+      real n = std::ceil(units) - 1.0L;
+      if (threshold.even && !(n + 1.0L > units)) {
+        n = units;
+      }
+      if (n >= 0.0L && n < 0x1p52L) {
+        constexpr real log_two = 0xb.17217f7d1cf79acp-4L;
+        const real crossing =
+            (1074.0L * log_two - static_cast<real>(std::log(static_cast<double>(n) + 0.5))) /
+            c.eps_near_one();
+        return std::floor(crossing) + 1.0L;
+      }
+    }
+  }
+  return along_slope(from, log_ratio(tail, threshold.midpoint), slope);
+}
+
+// log of a rounding threshold for Newton's estimate: log x plus the half
+// ulp's share, which for a subnormal x = n 2^-1074 is log1p(1 / (2 n)),
+// up to log 1.5.
+inline double log_of_threshold(double x) noexcept {
+  const double next = std::nextafter(x, std::numeric_limits<double>::infinity());
+  return std::log(x) + std::log1p(0.5 * ((next - x) / x));
+}
+
 // The smallest k >= 1 with sf(k) <= s, the sf as the library rounds it.
 // The sf is within tail_error of its value; below 2^-1022 it loses its
 // relative precision only through p^k, a subnormal double within 2^-1075,
@@ -241,13 +311,22 @@ real quantile_sf_at(double s, const C& c, real kmax) noexcept {
   if (!std::isgreater(s, 0.0)) {
     return kmax;
   }
-  const double estimate = std::log(s) + c.log_L();
+  // Below 2^-1022 the half ulp of s is a share of s that moves the root,
+  // up to log 1.5 at 2^-1074 (4 10^11 values of k at p = 1 - 10^-12):
+  // Newton's steps aim at the threshold, where the sf rounds to s, so that
+  // the staircase's R is taken beside the answer (for eps >= 2^-7 the root
+  // moves by at most 52 k, which the straight extrapolation follows).
+  const bool subnormal = s < 0x1p-1022 && c.eps() < staircase_below_eps;
+  const double estimate = (subnormal ? log_of_threshold(s) : std::log(s)) + c.log_L();
   // From s = 2^-960 on the second term is below half an ulp of the first and
   // the sum is tail_error; it is not formed there, as its subnormal
   // quotient would cost a microcode assist on every call.
   const double tolerance = log_tolerance(s < 0x1p-960 ? tail_error + 0x1p-1068 / s : tail_error);
   const auto holds = [s, &c](real k) { return static_cast<double>(sf_at(k, c)) <= s; };
-  const auto offset = [s, &c](real k) { return log_ratio(sf_at(k, c), static_cast<real>(s)); };
+  // The threshold is formed only where the search places its start.
+  const auto place = [s, &c](real k, double slope) {
+    return placed_at_rounding(k, slope, rounding_threshold_of(s), c);
+  };
   // sf_at below 16 for p >= 1/2, looked up.
   const auto holds_at = [s, &c](int k) {
     return static_cast<double>(k < 2 ? c.beyond_one() : sf_below_sixteen(k, c)) <= s;
@@ -256,7 +335,7 @@ real quantile_sf_at(double s, const C& c, real kmax) noexcept {
     return static_cast<real>(below_sixteen);
   }
   return smallest_k_with_tail_log_at_most(
-      estimate, s * c.L(), [tolerance](double) { return tolerance; }, holds, offset, c, kmax);
+      estimate, s * c.L(), [tolerance](double) { return tolerance; }, holds, place, c, kmax);
 }
 inline real quantile_sf(double s, double p, real kmax) noexcept { return quantile_sf_at(s, per_p{p}, kmax); }
 
@@ -305,14 +384,16 @@ real quantile_at(double u, const C& c, real kmax) noexcept {
     return log_tolerance(tail_error + (head ? rounding + tail_error * u / upper : 0.0));
   };
   const auto holds = [u, &c](real k) { return static_cast<double>(cdf_at(k, c)) >= u; };
-  const auto offset = [beside_rounding, &c](real k) { return log_ratio(sf_at(k, c), beside_rounding); };
+  const auto place = [beside_rounding, &c](real k, double slope) {
+    return along_slope(k, log_ratio(sf_at(k, c), beside_rounding), slope);
+  };
   // cdf_at below 16 for p >= 1/2, looked up.
   const auto holds_at = [u, &c](int k) { return static_cast<double>(cdf_below_sixteen(k, c)) >= u; };
   if (const int below_sixteen = smallest_below_sixteen(holds_at, c, kmax)) {
     return static_cast<real>(below_sixteen);
   }
   const double target = (u >= 0.5 ? static_cast<double>(beside_rounding) : 1.0 - u) * c.L();
-  return smallest_k_with_tail_log_at_most(estimate, target, tolerance_at, holds, offset, c, kmax);
+  return smallest_k_with_tail_log_at_most(estimate, target, tolerance_at, holds, place, c, kmax);
 }
 inline real quantile(double u, double p, real kmax) noexcept { return quantile_at(u, per_p{p}, kmax); }
 
@@ -369,7 +450,16 @@ real quantile_logsf_at(double log_s, const C& c, real kmax) noexcept {
   const double estimate = log_s + c.log_L();
   const double tolerance = tail_error * std::fabs(log_s);
   const auto holds = [log_s, &c](real k) { return static_cast<double>(logsf_at(k, c)) <= log_s; };
-  const auto offset = [log_s, &c](real k) { return logsf_at(k, c) - static_cast<real>(log_s); };
+  // logsf rounds to log_s or below where its long double value is below
+  // the midpoint of log_s and the double above it: beyond k = 2^53 (and
+  // near it, with p within 10^-13 of 1) the double logsf stays on one
+  // value over hundreds of k (at 744, its ulp 2^-43 against eps = 2^-52 a
+  // step), and the answer is where the long double logsf crosses it.
+  const auto place = [log_s, &c](real k, double slope) {
+    const real midpoint =
+        static_cast<real>(log_s) + 0.5L * static_cast<real>(std::nextafter(log_s, 0.0) - log_s);
+    return along_slope(k, logsf_at(k, c) - midpoint, slope);
+  };
   // Below 16 for p >= 1/2, the looked-up tails against e^log_s, and logsf
   // where they are close.
   double level = 0.0;
@@ -388,7 +478,7 @@ real quantile_logsf_at(double log_s, const C& c, real kmax) noexcept {
   // The start from E1's series asks for T itself only above estimate = -1.
   const double target = estimate > -1.0 ? std::exp(estimate) : 0.0;
   return smallest_k_with_tail_log_at_most(
-      estimate, target, [tolerance](double) { return tolerance; }, holds, offset, c, kmax);
+      estimate, target, [tolerance](double) { return tolerance; }, holds, place, c, kmax);
 }
 inline real quantile_logsf(double log_s, double p, real kmax) noexcept {
   return quantile_logsf_at(log_s, per_p{p}, kmax);
@@ -416,10 +506,19 @@ real quantile_logcdf_at(double log_u, const C& c, real kmax) noexcept {
     return 1.0L;
   }
   const double upper = -std::expm1(log_u);
-  const double estimate = std::log(upper) + c.log_L();
+  // Below 2^-1022 logcdf is -P(X > k) rounded as the sf is (log1p_carried
+  // of a subnormal is its double, the remainder rounding to 0), and upper
+  // is -log_u: the root is where the sf rounds to upper, as for quantile_sf.
+  const bool subnormal = upper < 0x1p-1022;
+  const double estimate =
+      (subnormal && c.eps() < staircase_below_eps ? log_of_threshold(upper) : std::log(upper)) + c.log_L();
   const double tolerance = log_tolerance(upper < 0x1p-960 ? tail_error + 0x1p-1068 / upper : tail_error);
   const auto holds = [log_u, &c](real k) { return static_cast<double>(logcdf_at(k, c)) >= log_u; };
-  const auto offset = [upper, &c](real k) { return log_ratio(sf_at(k, c), static_cast<real>(upper)); };
+  const auto place = [subnormal, upper, &c](real k, double slope) {
+    return placed_at_rounding(
+        k, slope,
+        subnormal ? rounding_threshold_of(upper) : rounding_threshold{static_cast<real>(upper), false}, c);
+  };
   const auto holds_at = [log_u, upper, &c](int k) {
     const int side = side_of_level(upper_tail_below_sixteen(k, c), upper);
     return side != 0 ? side < 0 : static_cast<double>(logcdf_at(static_cast<real>(k), c)) >= log_u;
@@ -428,7 +527,7 @@ real quantile_logcdf_at(double log_u, const C& c, real kmax) noexcept {
     return static_cast<real>(below_sixteen);
   }
   return smallest_k_with_tail_log_at_most(
-      estimate, upper * c.L(), [tolerance](double) { return tolerance; }, holds, offset, c, kmax);
+      estimate, upper * c.L(), [tolerance](double) { return tolerance; }, holds, place, c, kmax);
 }
 inline real quantile_logcdf(double log_u, double p, real kmax) noexcept {
   return quantile_logcdf_at(log_u, per_p{p}, kmax);
