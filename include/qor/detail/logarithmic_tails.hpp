@@ -204,6 +204,11 @@ struct per_p {
   // in long double, the bracket in double: its rounding, 2^-53 of d^2 / 2, is
   // below 2^-63 of eps, and the series cut at d^8 / 8 below 2^-73.
   real eps_near_one() const noexcept { return minus_log_near_one(p); }
+  // For p >= 1/2, eps to 2^-62 of itself from the table of log(64 / j)
+  // (minus_log_upper_half); else eps.
+  real eps_reduced() const noexcept {
+    return p >= 0.5 ? minus_log_upper_half(p) : static_cast<real>(eps());
+  }
   // For p >= 1/2, L = -log(1 - p) with 1 - p exact, from the reduced
   // logarithm to 2^-58; else L.
   real L_reduced() const noexcept {
@@ -289,6 +294,7 @@ class constants {
       : p(of_p),
         eps_(per_p{of_p}.eps()),
         eps_near_one_(per_p{of_p}.eps_near_one()),
+        eps_reduced_(per_p{of_p}.eps_reduced()),
         L_(per_p{of_p}.L()),
         L_reduced_(per_p{of_p}.L_reduced()),
         minus_gamma_minus_log_eps_(per_p{of_p}.minus_gamma_minus_log_eps()),
@@ -326,6 +332,7 @@ class constants {
   double p = 0.5;
   double eps() const noexcept { return eps_; }
   real eps_near_one() const noexcept { return eps_near_one_; }
+  real eps_reduced() const noexcept { return eps_reduced_; }
   double L() const noexcept { return L_; }
   real L_reduced() const noexcept { return L_reduced_; }
   real minus_gamma_minus_log_eps() const noexcept { return minus_gamma_minus_log_eps_; }
@@ -343,6 +350,7 @@ class constants {
  private:
   double eps_ = 0.0;
   real eps_near_one_ = 0.0L;
+  real eps_reduced_ = 0.0L;
   double L_ = 0.0;
   real L_reduced_ = 0.0L;
   real minus_gamma_minus_log_eps_ = 0.0L;
@@ -436,6 +444,7 @@ real cdf_below_sixteen(int k, const C& c) noexcept {
   return c.head(k) * c.inverse_L();
 }
 
+constexpr double power_carried_up_to = 32.0;
 // P(X > k) = p^a Phi(a) / L within a few ulps: p^a and L in double, Phi
 // (whose relative sensitivity to eps is at most 1) from a double eps; for
 // p >= 1/2 and y = eps (k + 1) <= 1/4, T / L with T in the given precision.
@@ -457,9 +466,14 @@ real sf_at(real k, const C& c) noexcept {
   }
   // p^a / L as p^k (p / L): p / L is near 1 and p^k underflows only where
   // P(X > k) does.
-  const auto power = static_cast<real>(std::pow(p, static_cast<double>(k)));
-  if (p >= 0.5) {  // k >= 16
-    return power * c.p_over_L() * phi_beyond_sixteen(a, static_cast<real>(c.eps()));
+  const double power_of_double = std::pow(p, static_cast<double>(k));
+  auto power = static_cast<real>(power_of_double);
+  if (p >= 0.5) {  // k >= 16, y > 1/4
+    const real eps = c.eps_reduced();
+    if (c.eps() * static_cast<double>(a) <= power_carried_up_to) {
+      power += power * (-(k * eps) - log_reduced(power));
+    }
+    return power * (static_cast<real>(p) * c.inverse_L_reduced()) * phi_beyond_sixteen(a, eps);
   }
   return power * c.p_over_L() * phi_direct(a, static_cast<real>(p));
 }
