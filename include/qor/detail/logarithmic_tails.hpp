@@ -23,9 +23,10 @@
 // that remain (1 - P(X > k) for the cdf, E1 near its zero crossing of
 // -gamma - log y) cost fewer than those 11.  What passes its error
 // unamplified into the result comes from the double functions, which cost a
-// fifth of the long double ones: p^k, L and e^y in the upper tail, eps, L
-// and the logarithm in log P(X > k) away from 0, the small Euler-Maclaurin
-// terms.  Where long double is double (some ABIs) the same code runs with a
+// fifth of the long double ones: p^k and L in the upper tail below p = 1/2
+// and p^k beyond y = 32 above (where eps and L are carried, and p^k below
+// 32), e^y, eps, L and the logarithm in log P(X > k) away from 0, the small
+// Euler-Maclaurin terms.  Where long double is double (some ABIs) the same code runs with a
 // few ulps more error.
 #ifndef QOR_DETAIL_LOGARITHMIC_TAILS_HPP
 #define QOR_DETAIL_LOGARITHMIC_TAILS_HPP
@@ -204,7 +205,7 @@ struct per_p {
   // in long double, the bracket in double: its rounding, 2^-53 of d^2 / 2, is
   // below 2^-63 of eps, and the series cut at d^8 / 8 below 2^-73.
   real eps_near_one() const noexcept { return minus_log_near_one(p); }
-  // For p >= 1/2, eps to 2^-62 of itself from the table of log(64 / j)
+  // For p >= 1/2, eps to 2^-60 of itself from the table of log(64 / j)
   // (minus_log_upper_half); else eps.
   real eps_reduced() const noexcept {
     return p >= 0.5 ? minus_log_upper_half(p) : static_cast<real>(eps());
@@ -444,10 +445,24 @@ real cdf_below_sixteen(int k, const C& c) noexcept {
   return c.head(k) * c.inverse_L();
 }
 
-constexpr double power_carried_up_to = 32.0;
-// P(X > k) = p^a Phi(a) / L within a few ulps: p^a and L in double, Phi
-// (whose relative sensitivity to eps is at most 1) from a double eps; for
+// P(X > k) = p^a Phi(a) / L within a few ulps, as p^k (p / L) Phi(a); for
 // p >= 1/2 and y = eps (k + 1) <= 1/4, T / L with T in the given precision.
+// - p < 1/2: p^k and L in double, Phi summed directly in long double; the
+//   two roundings and the result's, up to 2.5 ulps.
+// - p >= 1/2, k >= 16, y > 1/4: what the double functions round is carried,
+//   since each would pass its rounding into the result unamplified (three
+//   of them near their half ulp and of one sign put logcdf 4.01 ulps off):
+//   eps from the table of log(64 / j) (minus_log_upper_half, 2^-60), which
+//   Phi takes with a relative sensitivity of at most 1; L from the reduced
+//   logarithm of the exact 1 - p (2^-58); and up to y = 32 the double
+//   p^k = P corrected by its own logarithm, p^k = P (1 + c) with
+//   c = -k eps - log P ~ 2^-53, both terms in long double (k eps within
+//   2^-60 y, log_reduced within 2^-62 (1 + y)), so c within 2^-54.7 of
+//   p^k at y = 32; beyond, where those absolute errors would pass the
+//   pow's own half ulp, the pow as it is.  Left: Phi's polynomial terms in
+//   double (2^-55), and above y = 32 the pow's rounding.
+// The double eps only chooses the route.
+constexpr double power_carried_up_to = 32.0;
 template <class SmallY = double, class C>
 real sf_at(real k, const C& c) noexcept {
   const double p = c.p;

@@ -113,14 +113,15 @@ constexpr real log_of_64_over[33] = {
     0.0L
 };
 
-// eps = -log p for 1/2 <= p < 1 to 2^-62 of itself (any such double p):
+// eps = -log p for 1/2 <= p < 1 to 2^-60 of itself (any such double p):
 // with j the integer nearest 64 p and t = (64 p - j) / j, |t| <= 1/64,
 //   -log p = log(64 / j) - log1p(t),
 // log(64 / j) from the table, 64 p - j exact in double, t its product with
-// 1 / j in long double (2^-64 of t), log1p(t)'s terms after the first in
-// double as log_of_reduction sums them (2^-60 of t, the series cut at t^10 / 10).
-// Nothing cancels: log(64 / j) >= 1/63 >= 2 |t| for j < 64, and t = p - 1
-// exactly for j = 64.  For the tails beyond y = 1/4, whose sum Phi passes
+// 1 / j in long double (2^-63 of t), log1p(t)'s terms after the first in
+// double as log_of_reduction sums them (a few 2^-53 of t^2 / 2, which is at
+// most 1/128 of eps: 2^-60 of it, measured 2^-60.3 at 64 p = 63.5; the
+// series cut at t^10 / 10).  Nothing cancels: log(64 / j) >= 1/63 >= 2 |t|
+// for j < 64, and t = p - 1 exactly for j = 64.  For the tails beyond y = 1/4, whose sum Phi passes
 // the relative error of eps into the result unamplified: the double
 // log1p's rounding there was up to 2^-53 of it.
 inline real minus_log_upper_half(double p) noexcept {
