@@ -262,11 +262,11 @@ TEST(LogarithmicFunctions, WorstCasesFoundByTheHunt) {
     double p;  // the mean, for the fit
   };
   const p_case of_p[] = {
-      {"mean", 0x1.3d3abcd994522p-12},    {"variance", 0x1.999999999ap-4},
-      {"skewness", 0x1.0000008000103p-4}, {"kurtosis_excess", 0x1.0008007c03e02p-4},
-      {"entropy", 0x1.7fff4bf57a053p-25}, {"entropy", 0x1.c8ba10324d3f8p-50},
-      {"fit", 0x1.087109821a8ffp+0},      {"fit", 0x1.0ca98e497e33ap+0},
-      {"variance", 0x1.272e803af9089p-4}, {"skewness", 0x1.0001d87d8f808p-4},
+      {"mean", 0x1.3d3abcd994522p-12},     {"variance", 0x1.999999999ap-4},
+      {"skewness", 0x1.0000008000103p-4},  {"kurtosis_excess", 0x1.0008007c03e02p-4},
+      {"entropy", 0x1.7fff4bf57a053p-25},  {"entropy", 0x1.c8ba10324d3f8p-50},
+      {"fit", 0x1.087109821a8ffp+0},       {"fit", 0x1.0ca98e497e33ap+0},
+      {"variance", 0x1.272e803af9089p-4},  {"skewness", 0x1.0001d87d8f808p-4},
       {"entropy", 0x1.f6c47731eca1fp-750},
   };
   for (const auto& c : of_p) {
@@ -334,7 +334,8 @@ TEST(LogarithmicFunctions, UpperTailBeyondAQuarterCarriesItsRoundings) {
   const double pinned = 0x1.440294da7bafdp-1;
   EXPECT_EQ(static_cast<double>(ref_logcdf(53, pinned)), -0x1.ff9681738bb3dp-41);
   EXPECT_EQ(qor_ran_logarithmic_logcdf(53, pinned), -0x1.ff9681738bb3dp-41);
-  EXPECT_LE(error_of(qor_ran_logarithmic_sf(54, 0x1.46d1c9f8d6cb6p-1), qor::testing::ref_sf(54, 0x1.46d1c9f8d6cb6p-1)),
+  EXPECT_LE(error_of(qor_ran_logarithmic_sf(54, 0x1.46d1c9f8d6cb6p-1),
+                     qor::testing::ref_sf(54, 0x1.46d1c9f8d6cb6p-1)),
             1.0);
   worst_error sf{"sf_beyond_a_quarter", 2.0}, logcdf{"logcdf_beyond_a_quarter", 2.5},
       cdf{"cdf_beyond_a_quarter", 2.0};

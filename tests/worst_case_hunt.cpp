@@ -13,7 +13,8 @@
 // With a function's name, only that function is hunted.
 //
 //   qor_worst_case_hunt screen [p per route, default 10^8] [threads, default 8] [seed, default 1]
-//                              [threshold in ulps, default 1.5] [k per p, default 200000]
+//                              [threshold in ulps, default 1.5] [k per p, default 200000] [route, default
+//                              all]
 //
 // The screen, for the routes whose error is a few roundings of double
 // functions of p and of p^k, which a climb meets only by chance (an error
@@ -273,11 +274,30 @@ double predict_power_and(std::uint64_t k, double p, double score) {
 
 // p >= 1/2 beyond y = eps (k + 1) = 32: p^k in double (below, its rounding
 // is carried), eps and L carried.  No function of p is left in double, so
-// the p are drawn, not screened (score 0).
+// the p are drawn, not screened (score 0); predicted: p^k's rounding with
+// Phi's own, up to a quarter unit (its polynomial's terms in double), of
+// the same sign.
 double no_score(double) { return 0.0; }
+double predict_power_and_phi(std::uint64_t k, double p, double) {
+  const double power = rounding_of_power(p, k);
+  return ulps_of_units(std::fabs(power) + 0.25, qor_ran_logarithmic_sf(static_cast<unsigned>(k), p)) + 0.5;
+}
 std::uint64_t where_y_is_32(double p) {
   const double k = std::ceil(32.0 / -std::log(p));
   return k > 16.0 ? static_cast<std::uint64_t>(k) : 16;
+}
+
+// The accurate probability, p^(k - 1) (p / (k L)) with L to a few 2^-64
+// and the product in long double: p^(k - 1) from the double pow is the
+// one rounding that passes, besides the result's own.
+std::uint64_t one(double) { return 1; }
+std::uint64_t where_the_pdf_underflows(double p) {
+  const double k = 744.0 / -std::log(p);
+  return k < 4294967295.0 ? static_cast<std::uint64_t>(k) : 4294967295U;
+}
+double predict_pdf(std::uint64_t k, double p, double) {
+  const double power = k > 1 ? rounding_of_power(p, k - 1) : 0.0;
+  return ulps_of_units(power, qor_ran_logarithmic_pdf_accurate(static_cast<unsigned>(k), p)) + 0.5;
 }
 
 // p >= 1/2, 1/4 < y < 2^16: log P(X > k) = -y + log(Phi / L), y = eps a with
@@ -304,7 +324,7 @@ struct screened {
 };
 
 int screen(std::vector<function>& functions, std::uint64_t count, int threads, std::uint64_t seed,
-           double threshold, std::uint64_t ks_per_p) {
+           double threshold, std::uint64_t ks_per_p, int only_route) {
   const auto index = [&](const char* name) {
     for (std::size_t i = 0; i < functions.size(); ++i) {
       if (std::string(functions[i].name) == name) {
@@ -313,18 +333,49 @@ int screen(std::vector<function>& functions, std::uint64_t count, int threads, s
     }
     return functions.size();
   };
+  // The routes, numbered from 1 in this order for the last argument.
   const std::vector<route> routes = {
-      {"below p = 1/2: p^k and L in double", 0x1p-30, 0.5, score_below_half, two, where_the_tail_underflows,
-       predict_power_and, {index("sf"), index("logcdf")}},
-      {"p >= 1/2 beyond y = 32: p^k in double", 0.5, 1.0 - 0x1p-30, no_score, where_y_is_32,
-       where_the_tail_underflows, predict_power_and, {index("sf"), index("logcdf"), index("cdf")}},
-      {"p >= 1/2, 1/4 < y < 2^16: logsf with eps in double", 0.5, 1.0 - 0x1p-30, score_eps,
-       where_y_is_a_quarter, where_y_is_2_16, predict_logsf, {index("logsf")}},
+      {"below p = 1/2: p^k and L in double",
+       0x1p-30,
+       0.5,
+       score_below_half,
+       two,
+       where_the_tail_underflows,
+       predict_power_and,
+       {index("sf"), index("logcdf")}},
+      {"p >= 1/2 beyond y = 32: p^k in double",
+       0.5,
+       1.0 - 0x1p-30,
+       no_score,
+       where_y_is_32,
+       where_the_tail_underflows,
+       predict_power_and_phi,
+       {index("sf"), index("logcdf"), index("cdf")}},
+      {"p >= 1/2, 1/4 < y < 2^16: logsf with eps in double",
+       0.5,
+       1.0 - 0x1p-30,
+       score_eps,
+       where_y_is_a_quarter,
+       where_y_is_2_16,
+       predict_logsf,
+       {index("logsf")}},
+      {"the accurate probability: p^(k - 1) in double",
+       0x1p-30,
+       1.0 - 0x1p-30,
+       no_score,
+       one,
+       where_the_pdf_underflows,
+       predict_pdf,
+       {index("pdf_accurate")}},
   };
   constexpr std::size_t kept = 24;  // p kept per route for the scan in k
   constexpr std::uint64_t chunk = 1U << 20;
   int over = 0;
-  for (const route& r : routes) {
+  for (std::size_t ri = 0; ri < routes.size(); ++ri) {
+    const route& r = routes[ri];
+    if (only_route > 0 && static_cast<std::size_t>(only_route) != ri + 1) {
+      continue;
+    }
     // Stage 1: the p, in chunks of their own generator each, so that the
     // result does not depend on the number of threads.
     std::vector<screened> best;
@@ -334,23 +385,30 @@ int screen(std::vector<function>& functions, std::uint64_t count, int threads, s
     const double log_lo = std::log(r.lo);
     const double log_hi = std::log(r.hi);
     const bool near_one = r.lo >= 0.5;
+    // Nothing to screen: as many p drawn as the k scanned for each leave
+    // the count of predictions, and all kept.
+    const bool screened_p = r.score != no_score;
+    const std::uint64_t draws = screened_p ? count : std::max<std::uint64_t>(kept, count / ks_per_p);
     for (int t = 0; t < threads; ++t) {
       pool.emplace_back([&] {
         std::vector<screened> own;
-        for (std::uint64_t c = next++; c * chunk < count; c = next++) {
+        for (std::uint64_t c = next++; c * chunk < draws; c = next++) {
           std::mt19937_64 g(seed * 7919U + c);
           std::uniform_real_distribution<double> unit(0.0, 1.0);
-          for (std::uint64_t i = 0; i < chunk && c * chunk + i < count; ++i) {
+          for (std::uint64_t i = 0; i < chunk && c * chunk + i < draws; ++i) {
             // Near 1 log-uniform in 1 - p, else in p.
             const double u = unit(g);
-            const double p = near_one ? 1.0 - std::exp(std::log(1.0 - r.hi) + u * (std::log(1.0 - r.lo) -
-                                                                                      std::log(1.0 - r.hi)))
-                                      : std::exp(log_lo + u * (log_hi - log_lo));
+            const double p =
+                near_one
+                    ? 1.0 - std::exp(std::log(1.0 - r.hi) + u * (std::log(1.0 - r.lo) - std::log(1.0 - r.hi)))
+                    : std::exp(log_lo + u * (log_hi - log_lo));
             if (!(p >= r.lo && p < r.hi)) {
               continue;
             }
             const double sc = r.score(p);
-            if (own.size() < kept || std::fabs(sc) > std::fabs(own.front().score)) {
+            if (!screened_p) {
+              own.push_back({sc, p});
+            } else if (own.size() < kept || std::fabs(sc) > std::fabs(own.front().score)) {
               own.push_back({sc, p});
               std::push_heap(own.begin(), own.end(), [](const screened& a, const screened& b) {
                 return std::fabs(a.score) > std::fabs(b.score);
@@ -373,7 +431,7 @@ int screen(std::vector<function>& functions, std::uint64_t count, int threads, s
     }
     std::sort(best.begin(), best.end(),
               [](const screened& a, const screened& b) { return std::fabs(a.score) > std::fabs(b.score); });
-    if (best.size() > kept) {
+    if (screened_p && best.size() > kept) {
       best.resize(kept);
     }
     // Stage 2: each kept p, its k scanned (every k, or ks_per_p of them
@@ -415,9 +473,10 @@ int screen(std::vector<function>& functions, std::uint64_t count, int threads, s
     for (auto& t : pool) {
       t.join();
     }
-    std::printf("%s: %" PRIu64 " p screened, the largest |rounding| %.3f units of 2^-53 at p = %a; "
+    std::printf("%s: %" PRIu64
+                " p screened, the largest |rounding| %.3f units of 2^-53 at p = %a; "
                 "%" PRIu64 " (k, p) predicted, %" PRIu64 " referred\n",
-                r.name, count, best.empty() ? 0.0 : std::fabs(best.front().score),
+                r.name, draws, best.empty() ? 0.0 : std::fabs(best.front().score),
                 best.empty() ? 0.0 : best.front().p, predicted.load(), called.load());
     for (const std::size_t f : r.functions) {
       if (found[f].worst >= 0.0) {
@@ -436,6 +495,7 @@ int screen(std::vector<function>& functions, std::uint64_t count, int threads, s
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "screen") {
     std::vector<function> functions = {
+        {"pdf_accurate", 2.0, true, pdf_error},
         {"cdf", 8.0, true, cdf_error},
         {"sf", 8.0, true, sf_error},
         {"logsf", 4.0, true, logsf_error},
@@ -446,7 +506,8 @@ int main(int argc, char** argv) {
     const std::uint64_t seed = argc > 4 ? std::strtoull(argv[4], nullptr, 10) : 1;
     const double threshold = argc > 5 ? std::strtod(argv[5], nullptr) : 1.5;
     const auto ks = argc > 6 ? static_cast<std::uint64_t>(std::strtod(argv[6], nullptr)) : 200000U;
-    return screen(functions, count, threads, seed, threshold, ks);
+    const int only_route = argc > 7 ? std::atoi(argv[7]) : 0;
+    return screen(functions, count, threads, seed, threshold, ks, only_route);
   }
   const int steps = argc > 1 ? std::atoi(argv[1]) : 100;
   const std::uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;

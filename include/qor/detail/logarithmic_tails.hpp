@@ -207,9 +207,7 @@ struct per_p {
   real eps_near_one() const noexcept { return minus_log_near_one(p); }
   // For p >= 1/2, eps to 2^-60 of itself from the table of log(64 / j)
   // (minus_log_upper_half); else eps.
-  real eps_reduced() const noexcept {
-    return p >= 0.5 ? minus_log_upper_half(p) : static_cast<real>(eps());
-  }
+  real eps_reduced() const noexcept { return p >= 0.5 ? minus_log_upper_half(p) : static_cast<real>(eps()); }
   // For p >= 1/2, L = -log(1 - p) with 1 - p exact, from the reduced
   // logarithm to 2^-58; else L.
   real L_reduced() const noexcept {
