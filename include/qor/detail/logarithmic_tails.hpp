@@ -174,6 +174,12 @@ inline real minus_log_near_one(double p) noexcept {
   return static_cast<real>(d) + static_cast<real>(d * d) * static_cast<real>(bracket);
 }
 
+// A long double as two doubles whose sum it is.
+struct double_pair {
+  double hi;
+  double lo;
+};
+
 // What the functions of k share for one p, as the tails, logcdf, the
 // quantiles and the accurate probability function take it: per_p computes
 // each value where it is asked for, as a single call needs; constants (below)
@@ -206,8 +212,18 @@ struct per_p {
   // below 2^-63 of eps, and the series cut at d^8 / 8 below 2^-73.
   real eps_near_one() const noexcept { return minus_log_near_one(p); }
   // For p >= 1/2, eps to 2^-60 of itself from the table of log(64 / j)
-  // (minus_log_upper_half); else eps.
-  real eps_reduced() const noexcept { return p >= 0.5 ? minus_log_upper_half(p) : static_cast<real>(eps()); }
+  // (minus_log_upper_half); else eps.  As two doubles whose sum it is
+  // exactly (64 bits, the first 53), for a caller that calls double
+  // functions before its long double sums, with none of them alive across
+  // a call (where each would be stored and loaded in 80 bits).
+  double_pair eps_reduced() const noexcept {
+    if (!(p >= 0.5)) {
+      return {eps(), 0.0};
+    }
+    const real e = minus_log_upper_half(p);
+    const auto hi = static_cast<double>(e);
+    return {hi, static_cast<double>(e - static_cast<real>(hi))};
+  }
   // For p >= 1/2, L = -log(1 - p) with 1 - p exact, from the reduced
   // logarithm to 2^-58; else L.
   real L_reduced() const noexcept {
@@ -331,7 +347,7 @@ class constants {
   double p = 0.5;
   double eps() const noexcept { return eps_; }
   real eps_near_one() const noexcept { return eps_near_one_; }
-  real eps_reduced() const noexcept { return eps_reduced_; }
+  double_pair eps_reduced() const noexcept { return eps_reduced_; }
   double L() const noexcept { return L_; }
   real L_reduced() const noexcept { return L_reduced_; }
   real minus_gamma_minus_log_eps() const noexcept { return minus_gamma_minus_log_eps_; }
@@ -349,7 +365,7 @@ class constants {
  private:
   double eps_ = 0.0;
   real eps_near_one_ = 0.0L;
-  real eps_reduced_ = 0.0L;
+  double_pair eps_reduced_{};
   double L_ = 0.0;
   real L_reduced_ = 0.0L;
   real minus_gamma_minus_log_eps_ = 0.0L;
@@ -455,10 +471,13 @@ real cdf_below_sixteen(int k, const C& c) noexcept {
 //   logarithm of the exact 1 - p (2^-58); and up to y = 32 the double
 //   p^k = P corrected by its own logarithm, p^k = P (1 + c) with
 //   c = -k eps - log P ~ 2^-53, both terms in long double (k eps within
-//   2^-60 y, log_reduced within 2^-62 (1 + y)), so c within 2^-54.7 of
-//   p^k at y = 32; beyond, where those absolute errors would pass the
-//   pow's own half ulp, the pow as it is.  Left: Phi's polynomial terms in
-//   double (2^-55), and above y = 32 the pow's rounding.
+//   2^-60 y, log P by the reduction in double within 2^-58.5 + 2^-62 y),
+//   so c within 2^-54.6 of p^k at y = 32; beyond, where those absolute
+//   errors would pass the pow's own half ulp, the pow as it is.  Left:
+//   Phi's polynomial terms in double (2^-55), and above y = 32 the pow's
+//   rounding.  The double functions (the correction, pow) are called
+//   first, eps passed between them as two doubles: a long double alive
+//   across a call is stored and loaded in 80 bits.
 // The double eps only chooses the route.
 constexpr double power_carried_up_to = 32.0;
 template <class SmallY = double, class C>
@@ -479,15 +498,22 @@ real sf_at(real k, const C& c) noexcept {
   }
   // p^a / L as p^k (p / L): p / L is near 1 and p^k underflows only where
   // P(X > k) does.
-  const double power_of_double = std::pow(p, static_cast<double>(k));
-  auto power = static_cast<real>(power_of_double);
-  if (p >= 0.5) {  // k >= 16, y > 1/4
-    const real eps = c.eps_reduced();
-    if (c.eps() * static_cast<double>(a) <= power_carried_up_to) {
-      power += power * (-(k * eps) - log_reduced(power));
+  if (p >= 0.5) {  // k >= 16, y > 1/4: the double functions first
+    const double_pair e = c.eps_reduced();
+    const auto ad = static_cast<double>(a);
+    const double correction = reciprocal_correction(ad, e.hi);
+    const double power_of_double = std::pow(p, static_cast<double>(k));
+    const real eps = static_cast<real>(e.hi) + static_cast<real>(e.lo);
+    const real y = eps * a;
+    auto power = static_cast<real>(power_of_double);
+    if (c.eps() * ad <= power_carried_up_to) {
+      power += power * (-(k * eps) - log_reduced_of_double(power_of_double));
     }
-    return power * (static_cast<real>(p) * c.inverse_L_reduced()) * phi_beyond_sixteen(a, eps);
+    // Phi as phi_beyond_sixteen sums it.
+    const real phi = scaled_e1<real, double>(y) + static_cast<real>(correction);
+    return power * (static_cast<real>(p) * c.inverse_L_reduced()) * phi;
   }
+  const auto power = static_cast<real>(std::pow(p, static_cast<double>(k)));
   return power * c.p_over_L() * phi_direct(a, static_cast<real>(p));
 }
 inline real sf(real k, double p) noexcept { return sf_at(k, per_p{p}); }
