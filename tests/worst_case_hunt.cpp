@@ -13,8 +13,8 @@
 // With a function's name, only that function is hunted.
 //
 //   qor_worst_case_hunt screen [p per route, default 10^8] [threads, default 8] [seed, default 1]
-//                              [threshold in ulps, default 1.5] [k per p, default 200000] [route, default
-//                              all]
+//                              [threshold in ulps, default 1.5] [k per p, default 200000]
+//                              [route 1-4, default all]
 //
 // The screen, for the routes whose error is a few roundings of double
 // functions of p and of p^k, which a climb meets only by chance (an error
@@ -25,6 +25,12 @@
 // of the route is scanned with the rounding of the double p^k (exact in
 // quad) added, and the error predicted in ulps of the result; the
 // reference is called only where the prediction passes the threshold.
+// Every k of the route, or as many as asked for, evenly spread.  A route
+// that takes no double function of p in double (its roundings carried)
+// draws p for the k it scans, count / (k per p) of them.  The routes: 1
+// the tails below p = 1/2 (L and p^k in double), 2 the tails beyond
+// y = 32 for p >= 1/2 (p^k), 3 logsf for 1/4 < y < 2^16 (eps), 4 the
+// accurate probability (p^(k - 1)).
 //
 //   qor_worst_case_hunt at FUNCTION K P
 //
