@@ -363,6 +363,12 @@ TEST(LogarithmicFunctions, UpperTailBeyondAQuarterCarriesItsRoundings) {
       see(k, p);
     }
   }
+  // Below k = 16 the upper tail is T(k) / L with L from the reduced
+  // logarithm too; with the double L these were 2.81 and 2.67 ulps.
+  for (const auto& [k, p] :
+       {std::pair<unsigned, double>{11, 0x1.fae147ae13ea2p-1}, {10, 0x1.faccb8c1c3d82p-1}}) {
+    EXPECT_LE(error_of(qor_ran_logarithmic_logcdf(k, p), ref_logcdf(k, p)), 1.5) << k << " " << p;
+  }
   // Below p = 1/2 the double L and p^k stay: the bounds of the functions.
   for (const double p : {0.49999999999999994, 0x1.95e66398d52f5p-2, 0.3}) {
     for (const unsigned k : {2U, 5U, 16U, 17U, 100U, 277U}) {

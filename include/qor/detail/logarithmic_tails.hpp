@@ -449,10 +449,13 @@ inline log_tail_value log_tail_and_slope(double a, double p, double eps) noexcep
 }
 
 // For p >= 1/2 below k = 16, the tails from the heads and tails of p: T(k) / L
-// for 2 <= k <= 15 and S(k) / L for k <= 15.
+// for 2 <= k <= 15 and S(k) / L for k <= 15.  The upper tail with L from
+// the reduced logarithm (2^-58): the double L's rounding, up to an ulp,
+// passed into it and, through log1p, into logcdf (2.81 ulps at k = 11,
+// p = 0x1.fae147ae13ea2p-1, now 0.81).
 template <class C>
 real sf_below_sixteen(int k, const C& c) noexcept {
-  return c.tail(k) * c.inverse_L();
+  return c.tail(k) * c.inverse_L_reduced();
 }
 template <class C>
 real cdf_below_sixteen(int k, const C& c) noexcept {
