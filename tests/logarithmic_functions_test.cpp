@@ -245,6 +245,10 @@ TEST(LogarithmicFunctions, WorstCasesFoundByTheHunt) {
       {"pdf_accurate", 4, 0x1.0000004e64247p-12},
       {"logcdf", 53, 0x1.440294da7bafdp-1},
       {"sf", 54, 0x1.46d1c9f8d6cb6p-1},
+      // The worst of the hunt and the screens on the tails as they now
+      // are: below p = 1/2, where p^k and L are taken in double.
+      {"logcdf", 4, 0x1.3333cccd6666dp-2},
+      {"sf", 16, 0x1.00bfc00000042p-6},
   };
   for (const auto& c : cases) {
     const std::string f = c.function;
