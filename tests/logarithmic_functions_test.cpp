@@ -17,6 +17,7 @@
 #include "qor/logarithmic_fit.hpp"
 #include "qor/rng_view.hpp"
 #include "qor_randist.h"
+#include "support/logarithmic_pdf_reference.hpp"
 #include "support/logarithmic_reference.hpp"
 #include "support/result_types.hpp"
 
@@ -296,6 +297,7 @@ TEST(LogarithmicFunctions, WorstCasesFoundByTheHunt) {
   const of_k sf_row{[](const dist& d, std::uint64_t k) { return sf(d, k); }, qor::testing::ref_sf, 8.0};
   const of_k logsf_row{[](const dist& d, std::uint64_t k) { return logsf(d, k); }, qor::testing::ref_logsf,
                        4.0};
+  const of_k pdf_row{[](const dist& d, std::uint64_t k) { return pdf(d, k); }, qor::testing::ref_pdf, 2.0};
   struct tail_case {
     const char* function;
     std::uint64_t k;
@@ -320,14 +322,27 @@ TEST(LogarithmicFunctions, WorstCasesFoundByTheHunt) {
       {"logsf", 13, 0x1.fd70a3d67ae11p-1},
       {"cdf", 4501400738389939, 0x1.ffffffffffffep-1},
       {"logcdf", 6006265518617925, 0x1.ffffffffffffep-1},
+      // An independent hunt's (screens of p's roundings, then of k): the
+      // cdf at 64-bit k, 2.15; the accurate probability, 1.50; logcdf at
+      // 4.01 and sf at 3.63 before the tail beyond y = 1/4 carried the
+      // roundings of its double eps, L and p^k.
+      {"cdf", 1347664735213171, 0x1.ffffffffffffbp-1},
+      {"pdf_accurate", 4, 0x1.0000004e64247p-12},
+      {"logcdf", 53, 0x1.440294da7bafdp-1},
+      {"sf", 54, 0x1.46d1c9f8d6cb6p-1},
+      // The worst of the hunt and the screens on the tails as they now
+      // are: below p = 1/2, where p^k and L are taken in double.
+      {"logcdf", 4, 0x1.3333cccd6666dp-2},
+      {"sf", 16, 0x1.00bfc00000042p-6},
   };
   for (const auto& c : cases) {
     const std::string f = c.function;
-    const of_k& row = f == "logpdf"   ? logpdf_row
-                      : f == "logcdf" ? logcdf_row
-                      : f == "cdf"    ? cdf_row
-                      : f == "sf"     ? sf_row
-                                      : logsf_row;
+    const of_k& row = f == "logpdf"         ? logpdf_row
+                      : f == "logcdf"       ? logcdf_row
+                      : f == "cdf"          ? cdf_row
+                      : f == "sf"           ? sf_row
+                      : f == "pdf_accurate" ? pdf_row
+                                            : logsf_row;
     EXPECT_LE(error_of(row.value(dist(c.p), c.k), row.exact(c.k, c.p)), row.bound)
         << f << " k=" << c.k << " p=" << std::hexfloat << c.p;
   }
@@ -336,10 +351,12 @@ TEST(LogarithmicFunctions, WorstCasesFoundByTheHunt) {
     double p;  // the mean, for the fit
   };
   const p_case of_p[] = {
-      {"mean", 0x1.3d3abcd994522p-12},    {"variance", 0x1.999999999ap-4},
-      {"skewness", 0x1.0000008000103p-4}, {"kurtosis_excess", 0x1.0008007c03e02p-4},
-      {"entropy", 0x1.7fff4bf57a053p-25}, {"entropy", 0x1.c8ba10324d3f8p-50},
-      {"fit", 0x1.087109821a8ffp+0},      {"fit", 0x1.0ca98e497e33ap+0},
+      {"mean", 0x1.3d3abcd994522p-12},     {"variance", 0x1.999999999ap-4},
+      {"skewness", 0x1.0000008000103p-4},  {"kurtosis_excess", 0x1.0008007c03e02p-4},
+      {"entropy", 0x1.7fff4bf57a053p-25},  {"entropy", 0x1.c8ba10324d3f8p-50},
+      {"fit", 0x1.087109821a8ffp+0},       {"fit", 0x1.0ca98e497e33ap+0},
+      {"variance", 0x1.272e803af9089p-4},  {"skewness", 0x1.0001d87d8f808p-4},
+      {"entropy", 0x1.f6c47731eca1fp-750},
   };
   for (const auto& c : of_p) {
     const std::string f = c.function;
@@ -388,6 +405,69 @@ TEST(LogarithmicFunctions, LogCdfWithinItsBoundOnBothSidesOfItsSwitch) {
     }
   }
   logcdf.record();
+}
+
+// For p >= 1/2, k >= 16 and y = eps (k + 1) > 1/4 the upper tail is
+// p^k (p / L) Phi(k + 1): eps from the table of log(64 / j) and L from the
+// reduced logarithm (both to 2^-58 or better), p^k from the double pow with
+// its rounding carried up to y = 32 (by its own logarithm), and logcdf
+// -s (1 + s / 2 + ...) below s = 2^-16.  With eps, L and p^k each rounded
+// to double the tail was 3.1 units of 2^-53 off at the first point and its
+// logcdf 4.01 ulps, past its bound; the exact value, per MPFR at 320 bits
+// and the quad reference, rounds to the bits pinned here.  Then the k on
+// both sides of y = 1/4, of y = 32, of s = 2^-16 and of k = 16, and p on
+// both sides of 1/2 (where p^k and L in double remain, bound 8 and 4), held
+// to what the carried roundings give (here at most 1.47 ulps for the sf,
+// 1.77 for logcdf and 1.58 for the cdf, against these bounds of 2, 2.5, 2).
+TEST(LogarithmicFunctions, UpperTailBeyondAQuarterCarriesItsRoundings) {
+  const double pinned = 0x1.440294da7bafdp-1;
+  EXPECT_EQ(static_cast<double>(ref_logcdf(53, pinned)), -0x1.ff9681738bb3dp-41);
+  EXPECT_EQ(qor_ran_logarithmic_logcdf(53, pinned), -0x1.ff9681738bb3dp-41);
+  EXPECT_LE(error_of(qor_ran_logarithmic_sf(54, 0x1.46d1c9f8d6cb6p-1),
+                     qor::testing::ref_sf(54, 0x1.46d1c9f8d6cb6p-1)),
+            1.0);
+  worst_error sf{"sf_beyond_a_quarter", 2.0}, logcdf{"logcdf_beyond_a_quarter", 2.5},
+      cdf{"cdf_beyond_a_quarter", 2.0};
+  const auto see = [&](unsigned k, double p) {
+    sf.see(error_of(qor_ran_logarithmic_sf(k, p), qor::testing::ref_sf(k, p)), p, k);
+    logcdf.see(error_of(qor_ran_logarithmic_logcdf(k, p), ref_logcdf(k, p)), p, k);
+    cdf.see(error_of(qor_ran_logarithmic_cdf(k, p), qor::testing::ref_cdf(k, p)), p, k);
+  };
+  for (const double p : {0.5, pinned, 0x1.46d1c9f8d6cb6p-1, 0.75, 0.9, 0.99, 1.0 - 0x1.0000000000001p-10,
+                         1.0 - 0x1p-10, 1.0 - 0x1.fffffffffffffp-11, 0.9999, 0.999999}) {
+    const double eps = -std::log(p);
+    for (const double y : {0.25, 32.0, 100.0}) {
+      const double below = std::floor(y / eps - 1.0);
+      for (const double k : {below - 1.0, below, below + 1.0, below + 2.0}) {
+        if (k >= 16.0 && k <= static_cast<double>(top)) {
+          see(static_cast<unsigned>(k), p);
+        }
+      }
+    }
+    const std::uint64_t at_series = k_where_the_upper_tail_falls_to(0x1p-16, p);
+    for (std::uint64_t k = at_series > 2 ? at_series - 2 : 1; at_series != 0 && k <= at_series + 2; ++k) {
+      see(static_cast<unsigned>(k), p);
+    }
+    for (const unsigned k : {15U, 16U, 17U}) {
+      see(k, p);
+    }
+  }
+  // Below k = 16 the upper tail is T(k) / L with L from the reduced
+  // logarithm too; with the double L these were 2.81 and 2.67 ulps.
+  for (const auto& [k, p] :
+       {std::pair<unsigned, double>{11, 0x1.fae147ae13ea2p-1}, {10, 0x1.faccb8c1c3d82p-1}}) {
+    EXPECT_LE(error_of(qor_ran_logarithmic_logcdf(k, p), ref_logcdf(k, p)), 1.5) << k << " " << p;
+  }
+  // Below p = 1/2 the double L and p^k stay: the bounds of the functions.
+  for (const double p : {0.49999999999999994, 0x1.95e66398d52f5p-2, 0.3}) {
+    for (const unsigned k : {2U, 5U, 16U, 17U, 100U, 277U}) {
+      EXPECT_LE(error_of(qor_ran_logarithmic_sf(k, p), qor::testing::ref_sf(k, p)), 8.0) << p << " " << k;
+      EXPECT_LE(error_of(qor_ran_logarithmic_logcdf(k, p), ref_logcdf(k, p)), 4.0) << p << " " << k;
+    }
+  }
+  for (const auto* w : {&sf, &logcdf, &cdf}) {
+    w->record();
+  }
 }
 
 TEST(LogarithmicFunctions, FarTails) {

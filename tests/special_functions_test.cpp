@@ -307,6 +307,34 @@ TEST(SpecialFunctions, ReducedLogarithmWithinTwoToTheMinus62OfItsMagnitude) {
   }
 }
 
+// -log p for 1/2 <= p < 1 from the table of log(64 / j): within 2^-60 of
+// itself (the double rounding of t^2 / 2, up to 1/128 of it, the most),
+// on both sides of every step of j (64 p = j +- 1/2), at j = 64 (where it
+// is the series of 1 - p alone), at 1/2 and at the largest double below 1;
+// where the difference of two logarithms near 4, or the double log1p,
+// would be 2^-55 and 2^-53 off.
+TEST(SpecialFunctions, MinusLogOfTheUpperHalfWithinTwoToTheMinus60) {
+  std::vector<double> ps = {0.5,           0x1.0000000000001p-1, 1.0 - 0x1p-53,       1.0 - 0x1p-30,
+                            1.0 - 0x1p-10, 0x1.440294da7bafdp-1, 0x1.46d1c9f8d6cb6p-1};
+  for (int j = 33; j <= 64; ++j) {
+    const double step = (j - 0.5) / 64.0;
+    ps.push_back(std::nextafter(step, 0.0));
+    ps.push_back(step);
+    ps.push_back(std::nextafter(step, 1.0));
+    ps.push_back((j - 0.25) / 64.0);
+  }
+  double worst = 0.0;
+  for (const double p : ps) {
+    const quad exact = -logq(static_cast<quad>(p));
+    const quad got = static_cast<quad>(qor::detail::special::minus_log_upper_half(p));
+    const double relative = static_cast<double>(fabsq(got - exact) / exact);
+    worst = std::max(worst, relative);
+    EXPECT_LE(relative, 0x1p-60) << std::hexfloat << p;
+  }
+  ::testing::Test::RecordProperty("minus_log_upper_half_worst_log2_relative",
+                                  std::to_string(std::log2(worst)));
+}
+
 // log and log1p of a long double from the double functions with the
 // remainder carried: within the double's rounding of the result (half an
 // ulp, with glibc's functions' own fraction of an ulp) and 2^-64 of it, for

@@ -12,6 +12,32 @@
 //
 // With a function's name, only that function is hunted.
 //
+//   qor_worst_case_hunt screen [p per route, default 10^8] [threads, default 8] [seed, default 1]
+//                              [threshold in ulps, default 1.5] [k per p, default 200000]
+//                              [route 1-4, default all]
+//
+// The screen, for the routes whose error is a few roundings of double
+// functions of p and of p^k, which a climb meets only by chance (an error
+// of 4 needs three roundings near their half ulp, of the same sign, at a
+// result whose mantissa is near 2): first the doubles L = -log(1 - p),
+// eps = -log p that a route takes are screened over many p for their
+// rounding errors, exact in quad; then, for the p of the largest, every k
+// of the route is scanned with the rounding of the double p^k (exact in
+// quad) added, and the error predicted in ulps of the result; the
+// reference is called only where the prediction passes the threshold.
+// Every k of the route, or as many as asked for, evenly spread.  A route
+// that takes no double function of p in double (its roundings carried)
+// draws p for the k it scans, count / (k per p) of them.  The routes: 1
+// the tails below p = 1/2 (L and p^k in double), 2 the tails beyond
+// y = 32 for p >= 1/2 (p^k), 3 logsf for 1/4 < y < 2^16 (eps), 4 the
+// accurate probability (p^(k - 1)).
+//
+//   qor_worst_case_hunt at FUNCTION K P
+//
+// The error of one function at one point (P a hex float or decimal; the
+// mean for the fit; K ignored for the functions of p), to check a point
+// that the hunt or another reported.
+//
 // Not a test: the references near p = 1 are quadratures of about a
 // thousand quad-precision exponentials, and a full run takes minutes.
 #include <algorithm>
@@ -201,7 +227,294 @@ std::uint64_t k_at_level(double p, double level) {
 
 }  // namespace
 
+namespace {
+
+// The screen.  Relative rounding errors in units of 2^-53, exact in quad.
+double units_of(double value, quad exact) {
+  return static_cast<double>((static_cast<quad>(value) - exact) / exact * static_cast<quad>(0x1p53));
+}
+double rounding_of_L(double p) { return units_of(-std::log1p(-p), -log1pq(-static_cast<quad>(p))); }
+double rounding_of_eps(double p) {
+  const double eps = p >= 0.5 ? -std::log1p(p - 1.0) : -std::log(p);
+  return units_of(eps, -logq(static_cast<quad>(p)));
+}
+double rounding_of_power(double p, std::uint64_t k) {
+  return units_of(std::pow(p, static_cast<double>(k)), powq(static_cast<quad>(p), static_cast<quad>(k)));
+}
+// An error of u units of 2^-53 in ulps of x: the ulp of x is 2^-52 of its
+// binade's start, so u units are u m / 2 ulps, m in [1, 2) the mantissa.
+double ulps_of_units(double u, double x) {
+  int e = 0;
+  const double m = 2.0 * std::frexp(std::fabs(x), &e);
+  return std::fabs(u) * m / 2.0;
+}
+
+// A route of the screen: the range of p it is screened over (log-uniform
+// from lo to hi), the score of a p (its functions' roundings that the route
+// takes in double), its k for a p, and the predicted error at (k, p) in
+// ulps of the function's result, given the p's score.
+struct route {
+  const char* name;
+  double lo, hi;
+  double (*score)(double p);
+  std::uint64_t (*first_k)(double p);
+  std::uint64_t (*last_k)(double p);
+  double (*predict)(std::uint64_t k, double p, double score);
+  std::vector<std::size_t> functions;  // indices into the hunt's functions
+};
+
+// p < 1/2, k >= 2: P(X > k) = p^k (p / L) Phi(a), p^k and L in double,
+// Phi summed directly in long double; logcdf takes it below a tail of 1/2
+// as -s (1 + s / 2 + ...) or log1p.  Predicted: the two roundings, and the
+// result's own half ulp.
+double score_below_half(double p) { return rounding_of_L(p); }
+std::uint64_t two(double) { return 2; }
+std::uint64_t where_the_tail_underflows(double p) {
+  const double k = 700.0 / -std::log(p);
+  return k < 4294967295.0 ? static_cast<std::uint64_t>(k) : 4294967295U;
+}
+double predict_power_and(std::uint64_t k, double p, double score) {
+  const double power = rounding_of_power(p, k);
+  return ulps_of_units(power + score, qor_ran_logarithmic_sf(static_cast<unsigned>(k), p)) + 0.5;
+}
+
+// p >= 1/2 beyond y = eps (k + 1) = 32: p^k in double (below, its rounding
+// is carried), eps and L carried.  No function of p is left in double, so
+// the p are drawn, not screened (score 0); predicted: p^k's rounding with
+// Phi's own, up to a quarter unit (its polynomial's terms in double), of
+// the same sign.
+double no_score(double) { return 0.0; }
+double predict_power_and_phi(std::uint64_t k, double p, double) {
+  const double power = rounding_of_power(p, k);
+  return ulps_of_units(std::fabs(power) + 0.25, qor_ran_logarithmic_sf(static_cast<unsigned>(k), p)) + 0.5;
+}
+std::uint64_t where_y_is_32(double p) {
+  const double k = std::ceil(32.0 / -std::log(p));
+  return k > 16.0 ? static_cast<std::uint64_t>(k) : 16;
+}
+
+// The accurate probability, p^(k - 1) (p / (k L)) with L to a few 2^-64
+// and the product in long double: p^(k - 1) from the double pow is the
+// one rounding that passes, besides the result's own.
+std::uint64_t one(double) { return 1; }
+std::uint64_t where_the_pdf_underflows(double p) {
+  const double k = 744.0 / -std::log(p);
+  return k < 4294967295.0 ? static_cast<std::uint64_t>(k) : 4294967295U;
+}
+double predict_pdf(std::uint64_t k, double p, double) {
+  const double power = k > 1 ? rounding_of_power(p, k - 1) : 0.0;
+  return ulps_of_units(power, qor_ran_logarithmic_pdf_accurate(static_cast<unsigned>(k), p)) + 0.5;
+}
+
+// p >= 1/2, 1/4 < y < 2^16: log P(X > k) = -y + log(Phi / L), y = eps a with
+// eps in double, whose rounding moves the result by eps's units times
+// y / |log P(X > k)|.
+double score_eps(double p) { return rounding_of_eps(p); }
+std::uint64_t where_y_is_a_quarter(double p) {
+  const double k = std::ceil(0.25 / -std::log(p));
+  return k > 16.0 ? static_cast<std::uint64_t>(k) : 16;
+}
+std::uint64_t where_y_is_2_16(double p) {
+  const double k = std::floor(65536.0 / -std::log(p)) - 2.0;
+  return k < 4294967295.0 ? static_cast<std::uint64_t>(k) : 4294967295U;
+}
+double predict_logsf(std::uint64_t k, double p, double score) {
+  const double y = -std::log(p) * static_cast<double>(k + 1);
+  const double logsf = qor_ran_logarithmic_logsf(static_cast<unsigned>(k), p);
+  return ulps_of_units(score * y / logsf, logsf) + 0.5;
+}
+
+struct screened {
+  double score;
+  double p;
+};
+
+int screen(std::vector<function>& functions, std::uint64_t count, int threads, std::uint64_t seed,
+           double threshold, std::uint64_t ks_per_p, int only_route) {
+  const auto index = [&](const char* name) {
+    for (std::size_t i = 0; i < functions.size(); ++i) {
+      if (std::string(functions[i].name) == name) {
+        return i;
+      }
+    }
+    return functions.size();
+  };
+  // The routes, numbered from 1 in this order for the last argument.
+  const std::vector<route> routes = {
+      {"below p = 1/2: p^k and L in double",
+       0x1p-30,
+       0.5,
+       score_below_half,
+       two,
+       where_the_tail_underflows,
+       predict_power_and,
+       {index("sf"), index("logcdf")}},
+      {"p >= 1/2 beyond y = 32: p^k in double",
+       0.5,
+       1.0 - 0x1p-30,
+       no_score,
+       where_y_is_32,
+       where_the_tail_underflows,
+       predict_power_and_phi,
+       {index("sf"), index("logcdf"), index("cdf")}},
+      {"p >= 1/2, 1/4 < y < 2^16: logsf with eps in double",
+       0.5,
+       1.0 - 0x1p-30,
+       score_eps,
+       where_y_is_a_quarter,
+       where_y_is_2_16,
+       predict_logsf,
+       {index("logsf")}},
+      {"the accurate probability: p^(k - 1) in double",
+       0x1p-30,
+       1.0 - 0x1p-30,
+       no_score,
+       one,
+       where_the_pdf_underflows,
+       predict_pdf,
+       {index("pdf_accurate")}},
+  };
+  constexpr std::size_t kept = 24;  // p kept per route for the scan in k
+  constexpr std::uint64_t chunk = 1U << 20;
+  int over = 0;
+  for (std::size_t ri = 0; ri < routes.size(); ++ri) {
+    const route& r = routes[ri];
+    if (only_route > 0 && static_cast<std::size_t>(only_route) != ri + 1) {
+      continue;
+    }
+    // Stage 1: the p, in chunks of their own generator each, so that the
+    // result does not depend on the number of threads.
+    std::vector<screened> best;
+    std::mutex merge;
+    std::atomic<std::uint64_t> next{0};
+    std::vector<std::thread> pool;
+    const double log_lo = std::log(r.lo);
+    const double log_hi = std::log(r.hi);
+    const bool near_one = r.lo >= 0.5;
+    // Nothing to screen: as many p drawn as the k scanned for each leave
+    // the count of predictions, and all kept.
+    const bool screened_p = r.score != no_score;
+    const std::uint64_t draws = screened_p ? count : std::max<std::uint64_t>(kept, count / ks_per_p);
+    for (int t = 0; t < threads; ++t) {
+      pool.emplace_back([&] {
+        std::vector<screened> own;
+        for (std::uint64_t c = next++; c * chunk < draws; c = next++) {
+          std::mt19937_64 g(seed * 7919U + c);
+          std::uniform_real_distribution<double> unit(0.0, 1.0);
+          for (std::uint64_t i = 0; i < chunk && c * chunk + i < draws; ++i) {
+            // Near 1 log-uniform in 1 - p, else in p.
+            const double u = unit(g);
+            const double p =
+                near_one
+                    ? 1.0 - std::exp(std::log(1.0 - r.hi) + u * (std::log(1.0 - r.lo) - std::log(1.0 - r.hi)))
+                    : std::exp(log_lo + u * (log_hi - log_lo));
+            if (!(p >= r.lo && p < r.hi)) {
+              continue;
+            }
+            const double sc = r.score(p);
+            if (!screened_p) {
+              own.push_back({sc, p});
+            } else if (own.size() < kept || std::fabs(sc) > std::fabs(own.front().score)) {
+              own.push_back({sc, p});
+              std::push_heap(own.begin(), own.end(), [](const screened& a, const screened& b) {
+                return std::fabs(a.score) > std::fabs(b.score);
+              });
+              if (own.size() > kept) {
+                std::pop_heap(own.begin(), own.end(), [](const screened& a, const screened& b) {
+                  return std::fabs(a.score) > std::fabs(b.score);
+                });
+                own.pop_back();
+              }
+            }
+          }
+        }
+        const std::lock_guard<std::mutex> lock(merge);
+        best.insert(best.end(), own.begin(), own.end());
+      });
+    }
+    for (auto& t : pool) {
+      t.join();
+    }
+    std::sort(best.begin(), best.end(),
+              [](const screened& a, const screened& b) { return std::fabs(a.score) > std::fabs(b.score); });
+    if (screened_p && best.size() > kept) {
+      best.resize(kept);
+    }
+    // Stage 2: each kept p, its k scanned (every k, or ks_per_p of them
+    // evenly spread), the reference only where the prediction passes.
+    std::atomic<std::size_t> next_p{0};
+    std::atomic<std::uint64_t> predicted{0};
+    std::atomic<std::uint64_t> called{0};
+    std::vector<function> found = functions;
+    pool.clear();
+    for (int t = 0; t < threads; ++t) {
+      pool.emplace_back([&] {
+        for (std::size_t i = next_p++; i < best.size(); i = next_p++) {
+          const double p = best[i].p;
+          const std::uint64_t first = r.first_k(p);
+          const std::uint64_t last = std::min<std::uint64_t>(r.last_k(p), 4294967295U);
+          if (last < first) {
+            continue;
+          }
+          const std::uint64_t span = last - first + 1;
+          const std::uint64_t step = span > ks_per_p ? span / ks_per_p : 1;
+          for (std::uint64_t k = first; k <= last; k += step) {
+            ++predicted;
+            if (r.predict(k, p, best[i].score) < threshold) {
+              continue;
+            }
+            ++called;
+            for (const std::size_t f : r.functions) {
+              const double e = functions[f].error({k, p});
+              const std::lock_guard<std::mutex> lock(merge);
+              if (e > found[f].worst) {
+                found[f].worst = e;
+                found[f].at = {k, p};
+              }
+            }
+          }
+        }
+      });
+    }
+    for (auto& t : pool) {
+      t.join();
+    }
+    std::printf("%s: %" PRIu64
+                " p screened, the largest |rounding| %.3f units of 2^-53 at p = %a; "
+                "%" PRIu64 " (k, p) predicted, %" PRIu64 " referred\n",
+                r.name, draws, best.empty() ? 0.0 : std::fabs(best.front().score),
+                best.empty() ? 0.0 : best.front().p, predicted.load(), called.load());
+    for (const std::size_t f : r.functions) {
+      if (found[f].worst >= 0.0) {
+        std::printf("  %-16s %6.2f ulps (bound %g) at k = %" PRIu64 ", p = %a\n", found[f].name,
+                    found[f].worst, found[f].bound, found[f].at.k, found[f].at.p);
+        over += found[f].worst > found[f].bound ? 1 : 0;
+      }
+    }
+    std::fflush(stdout);
+  }
+  return over == 0 ? 0 : 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "screen") {
+    std::vector<function> functions = {
+        {"pdf_accurate", 2.0, true, pdf_error},
+        {"cdf", 8.0, true, cdf_error},
+        {"sf", 8.0, true, sf_error},
+        {"logsf", 4.0, true, logsf_error},
+        {"logcdf", 4.0, true, logcdf_error},
+    };
+    const auto count = argc > 2 ? static_cast<std::uint64_t>(std::strtod(argv[2], nullptr)) : 100000000U;
+    const int threads = argc > 3 ? std::atoi(argv[3]) : 8;
+    const std::uint64_t seed = argc > 4 ? std::strtoull(argv[4], nullptr, 10) : 1;
+    const double threshold = argc > 5 ? std::strtod(argv[5], nullptr) : 1.5;
+    const auto ks = argc > 6 ? static_cast<std::uint64_t>(std::strtod(argv[6], nullptr)) : 200000U;
+    const int only_route = argc > 7 ? std::atoi(argv[7]) : 0;
+    return screen(functions, count, threads, seed, threshold, ks, only_route);
+  }
   const int steps = argc > 1 ? std::atoi(argv[1]) : 100;
   const std::uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
   const int threads = argc > 3 ? std::atoi(argv[3]) : 8;
@@ -222,6 +535,19 @@ int main(int argc, char** argv) {
       {"entropy", 8.0, false, entropy_error},
       {"fit", 4.0, false, fit_error},
   };
+
+  if (argc == 5 && std::string(argv[1]) == "at") {
+    const point x{std::strtoull(argv[3], nullptr, 10), std::strtod(argv[4], nullptr)};
+    for (const auto& f : functions) {
+      if (f.name == std::string(argv[2])) {
+        std::printf("%s %.3f ulps (bound %g) at k = %" PRIu64 ", p = %a\n", f.name, f.error(x), f.bound, x.k,
+                    x.p);
+        return 0;
+      }
+    }
+    std::fprintf(stderr, "no function %s\n", argv[2]);
+    return 2;
+  }
 
   // The boundaries in p: the long double tail below 2^-1000, the series of
   // L - p below 1/16, the direct sums below 1/2, the entropy's series of

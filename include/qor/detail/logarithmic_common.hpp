@@ -36,6 +36,7 @@ using special::log_carried;
 using special::log_carried_parts;
 using special::log_of;
 using special::log_reduced;
+using special::minus_log_upper_half;
 using special::log_reduced_of_double;
 using special::pi_squared_over_12;
 using special::quarter_binade;

@@ -23,9 +23,10 @@
 // that remain (1 - P(X > k) for the cdf, E1 near its zero crossing of
 // -gamma - log y) cost fewer than those 11.  What passes its error
 // unamplified into the result comes from the double functions, which cost a
-// fifth of the long double ones: p^k, L and e^y in the upper tail, eps, L
-// and the logarithm in log P(X > k) away from 0, the small Euler-Maclaurin
-// terms.  Where long double is double (some ABIs) the same code runs with a
+// fifth of the long double ones: p^k and L in the upper tail below p = 1/2
+// and p^k beyond y = 32 above (where eps and L are carried, and p^k below
+// 32), e^y, eps, L and the logarithm in log P(X > k) away from 0, the small
+// Euler-Maclaurin terms.  Where long double is double (some ABIs) the same code runs with a
 // few ulps more error.
 #ifndef QOR_DETAIL_LOGARITHMIC_TAILS_HPP
 #define QOR_DETAIL_LOGARITHMIC_TAILS_HPP
@@ -173,6 +174,12 @@ inline real minus_log_near_one(double p) noexcept {
   return static_cast<real>(d) + static_cast<real>(d * d) * static_cast<real>(bracket);
 }
 
+// A long double as two doubles whose sum it is.
+struct double_pair {
+  double hi;
+  double lo;
+};
+
 // What the functions of k share for one p, as the tails, logcdf, the
 // quantiles and the accurate probability function take it: per_p computes
 // each value where it is asked for, as a single call needs; constants (below)
@@ -204,6 +211,19 @@ struct per_p {
   // in long double, the bracket in double: its rounding, 2^-53 of d^2 / 2, is
   // below 2^-63 of eps, and the series cut at d^8 / 8 below 2^-73.
   real eps_near_one() const noexcept { return minus_log_near_one(p); }
+  // For p >= 1/2, eps to 2^-60 of itself from the table of log(64 / j)
+  // (minus_log_upper_half); else eps.  As two doubles whose sum it is
+  // exactly (64 bits, the first 53), for a caller that calls double
+  // functions before its long double sums, with none of them alive across
+  // a call (where each would be stored and loaded in 80 bits).
+  double_pair eps_reduced() const noexcept {
+    if (!(p >= 0.5)) {
+      return {eps(), 0.0};
+    }
+    const real e = minus_log_upper_half(p);
+    const auto hi = static_cast<double>(e);
+    return {hi, static_cast<double>(e - static_cast<real>(hi))};
+  }
   // For p >= 1/2, L = -log(1 - p) with 1 - p exact, from the reduced
   // logarithm to 2^-58; else L.
   real L_reduced() const noexcept {
@@ -289,6 +309,7 @@ class constants {
       : p(of_p),
         eps_(per_p{of_p}.eps()),
         eps_near_one_(per_p{of_p}.eps_near_one()),
+        eps_reduced_(per_p{of_p}.eps_reduced()),
         L_(per_p{of_p}.L()),
         L_reduced_(per_p{of_p}.L_reduced()),
         minus_gamma_minus_log_eps_(per_p{of_p}.minus_gamma_minus_log_eps()),
@@ -326,6 +347,7 @@ class constants {
   double p = 0.5;
   double eps() const noexcept { return eps_; }
   real eps_near_one() const noexcept { return eps_near_one_; }
+  double_pair eps_reduced() const noexcept { return eps_reduced_; }
   double L() const noexcept { return L_; }
   real L_reduced() const noexcept { return L_reduced_; }
   real minus_gamma_minus_log_eps() const noexcept { return minus_gamma_minus_log_eps_; }
@@ -343,6 +365,7 @@ class constants {
  private:
   double eps_ = 0.0;
   real eps_near_one_ = 0.0L;
+  double_pair eps_reduced_{};
   double L_ = 0.0;
   real L_reduced_ = 0.0L;
   real minus_gamma_minus_log_eps_ = 0.0L;
@@ -426,19 +449,40 @@ inline log_tail_value log_tail_and_slope(double a, double p, double eps) noexcep
 }
 
 // For p >= 1/2 below k = 16, the tails from the heads and tails of p: T(k) / L
-// for 2 <= k <= 15 and S(k) / L for k <= 15.
+// for 2 <= k <= 15 and S(k) / L for k <= 15.  The upper tail with L from
+// the reduced logarithm (2^-58): the double L's rounding, up to an ulp,
+// passed into it and, through log1p, into logcdf (2.81 ulps at k = 11,
+// p = 0x1.fae147ae13ea2p-1, now 0.81).
 template <class C>
 real sf_below_sixteen(int k, const C& c) noexcept {
-  return c.tail(k) * c.inverse_L();
+  return c.tail(k) * c.inverse_L_reduced();
 }
 template <class C>
 real cdf_below_sixteen(int k, const C& c) noexcept {
   return c.head(k) * c.inverse_L();
 }
 
-// P(X > k) = p^a Phi(a) / L within a few ulps: p^a and L in double, Phi
-// (whose relative sensitivity to eps is at most 1) from a double eps; for
+// P(X > k) = p^a Phi(a) / L within a few ulps, as p^k (p / L) Phi(a); for
 // p >= 1/2 and y = eps (k + 1) <= 1/4, T / L with T in the given precision.
+// - p < 1/2: p^k and L in double, Phi summed directly in long double; the
+//   two roundings and the result's, up to 2.5 ulps.
+// - p >= 1/2, k >= 16, y > 1/4: what the double functions round is carried,
+//   since each would pass its rounding into the result unamplified (three
+//   of them near their half ulp and of one sign put logcdf 4.01 ulps off):
+//   eps from the table of log(64 / j) (minus_log_upper_half, 2^-60), which
+//   Phi takes with a relative sensitivity of at most 1; L from the reduced
+//   logarithm of the exact 1 - p (2^-58); and up to y = 32 the double
+//   p^k = P corrected by its own logarithm, p^k = P (1 + c) with
+//   c = -k eps - log P ~ 2^-53, both terms in long double (k eps within
+//   2^-60 y, log P by the reduction in double within 2^-58.5 + 2^-62 y),
+//   so c within 2^-54.6 of p^k at y = 32; beyond, where those absolute
+//   errors would pass the pow's own half ulp, the pow as it is.  Left:
+//   Phi's polynomial terms in double (2^-55), and above y = 32 the pow's
+//   rounding.  The double functions (the correction, pow) are called
+//   first, eps passed between them as two doubles: a long double alive
+//   across a call is stored and loaded in 80 bits.
+// The double eps only chooses the route.
+constexpr double power_carried_up_to = 32.0;
 template <class SmallY = double, class C>
 real sf_at(real k, const C& c) noexcept {
   const double p = c.p;
@@ -457,10 +501,22 @@ real sf_at(real k, const C& c) noexcept {
   }
   // p^a / L as p^k (p / L): p / L is near 1 and p^k underflows only where
   // P(X > k) does.
-  const auto power = static_cast<real>(std::pow(p, static_cast<double>(k)));
-  if (p >= 0.5) {  // k >= 16
-    return power * c.p_over_L() * phi_beyond_sixteen(a, static_cast<real>(c.eps()));
+  if (p >= 0.5) {  // k >= 16, y > 1/4: the double functions first
+    const double_pair e = c.eps_reduced();
+    const auto ad = static_cast<double>(a);
+    const double correction = reciprocal_correction(ad, e.hi);
+    const double power_of_double = std::pow(p, static_cast<double>(k));
+    const real eps = static_cast<real>(e.hi) + static_cast<real>(e.lo);
+    const real y = eps * a;
+    auto power = static_cast<real>(power_of_double);
+    if (c.eps() * ad <= power_carried_up_to) {
+      power += power * (-(k * eps) - log_reduced_of_double(power_of_double));
+    }
+    // Phi as phi_beyond_sixteen sums it.
+    const real phi = scaled_e1<real, double>(y) + static_cast<real>(correction);
+    return power * (static_cast<real>(p) * c.inverse_L_reduced()) * phi;
   }
+  const auto power = static_cast<real>(std::pow(p, static_cast<double>(k)));
   return power * c.p_over_L() * phi_direct(a, static_cast<real>(p));
 }
 inline real sf(real k, double p) noexcept { return sf_at(k, per_p{p}); }

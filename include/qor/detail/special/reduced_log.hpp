@@ -72,6 +72,49 @@ inline real log_reduced_of_double(double y) noexcept {
   return log_of_reduction(e, j, static_cast<real>((m32 - static_cast<double>(j)) / static_cast<double>(j)));
 }
 
+// log(64 / j) for j = 32 .. 64, to the last bit of long double (from quad
+// precision): the table of minus_log_upper_half, whose entries are the
+// logarithm's leading part themselves, not a difference of two logarithms
+// near 4 (log 64 - log j, whose roundings are 2^-62 absolutely, 2^-55 of
+// log(64 / 63)).
+constexpr real log_of_64_over[33] = {
+    0xb.17217f7d1cf79acp-4L, 0xa.991713433c2b999p-4L, 0xa.1ecff97c91e267bp-4L,
+    0x9.a81456cec642e10p-4L, 0x9.34b1089a6dc93c2p-4L, 0x8.c47720791e53314p-4L,
+    0x8.573b71682a7d21bp-4L, 0xf.d9ac57bd244217fp-5L, 0xf.0a450d139366ca7p-5L,
+    0xe.3ffce3a2aa64922p-5L, 0xd.7a94a92466e833bp-5L, 0xc.b9d1a189ab56e76p-5L,
+    0xb.fd7d1dec0a8df6fp-5L, 0xb.45641f4e350a0d3p-5L, 0xa.9157039c51ebe71p-5L,
+    0x9.e1293b9998c1daap-5L, 0x9.34b1089a6dc93c2p-5L, 0x8.8bc74113f23def2p-5L,
+    0xf.cc8e3659d9bcbedp-6L, 0xe.881bf932af3dac1p-6L, 0xd.49f69e456cf1b79p-6L,
+    0xc.11e0b2a8d1e0ddcp-6L, 0xa.dfa035aa1ed8fdcp-6L, 0x9.b2fe580ac80b17dp-6L,
+    0x8.8bc74113f23def2p-6L, 0xe.d393b1c22351280p-7L, 0xc.99af2eaca4c4571p-7L,
+    0xa.6988ae903f562edp-7L, 0x8.42cc5acf1d03445p-7L, 0xc.4a550a4fd9a19a9p-8L,
+    0x8.20aec4f3a222381p-8L, 0x8.102b2c49ac23a50p-9L, 0.0L,
+};
+
+// eps = -log p for 1/2 <= p < 1 to 2^-60 of itself (any such double p):
+// with j the integer nearest 64 p and t = (64 p - j) / j, |t| <= 1/64,
+//   -log p = log(64 / j) - log1p(t),
+// log(64 / j) from the table, 64 p - j exact in double, t its product with
+// 1 / j in long double (2^-63 of t), log1p(t)'s terms after the first in
+// double as log_of_reduction sums them (a few 2^-53 of t^2 / 2, which is at
+// most 1/128 of eps: 2^-60 of it, measured 2^-60.3 at 64 p = 63.5; the
+// series cut at t^10 / 10).  Nothing cancels: log(64 / j) >= 1/63 >= 2 |t|
+// for j < 64, and t = p - 1 exactly for j = 64.  For the tails beyond y = 1/4, whose sum Phi passes
+// the relative error of eps into the result unamplified: the double
+// log1p's rounding there was up to 2^-53 of it.
+inline real minus_log_upper_half(double p) noexcept {
+  const double m64 = p * 64.0;    // exact: a power of two
+  int j = static_cast<int>(m64);  // truncation is the floor: m64 > 0
+  j += m64 - static_cast<double>(j) >= 0.5 ? 1 : 0;
+  const real t = static_cast<real>(m64 - static_cast<double>(j)) * reciprocal.of[j];
+  const auto td = static_cast<double>(t);
+  const double z = td * td;
+  const double even = -0.5 + z * (-0.25 + z * (-1.0 / 6.0 + z * -0.125));
+  const double odd = 1.0 / 3.0 + z * (0.2 + z * (1.0 / 7.0 + z * (1.0 / 9.0)));
+  const double rest = z * (even + td * odd);
+  return log_of_64_over[j - 32] - (t + static_cast<real>(rest));
+}
+
 // log x and log1p(z) of a long double to within the double function's
 // rounding of the result and 2^-64 of it, at a fifth of the time of the long
 // double functions, for results that are rounded to double: with hi the
