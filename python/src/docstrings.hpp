@@ -18,7 +18,7 @@ const char* const doc_pmf =
     "The probability function of the logarithmic distribution (scipy's pmf).\n" QOR_DOC_K
     "The accurate probability (qor_ran_logarithmic_pdf_accurate), not the\n"
     "prescribed arithmetic of qor_ran_logarithmic_pdf.\n"
-    "Accuracy: bound 2 ulps, worst measured 1.49.\n\n"
+    "Accuracy: bound 2 ulps, worst measured 1.50.\n\n"
     ">>> from qor import logarithmic\n"
     ">>> float(logarithmic.pmf(1, 0.5))\n"
     "0.7213475204444817\n";
@@ -34,7 +34,7 @@ const char* const doc_logpmf =
 const char* const doc_cdf =
     "P(X <= k) = sum_{j<=k} p**j / (j L), L = -log(1 - p)\n\n"
     "0 below the support.\n" QOR_DOC_K
-    "Accuracy: bound 8 ulps, worst measured 2.02.\n\n"
+    "Accuracy: bound 8 ulps, worst measured 2.15.\n\n"
     ">>> from qor import logarithmic\n"
     ">>> float(logarithmic.cdf(2, 0.5))\n"
     "0.9016844005556022\n";
@@ -43,7 +43,7 @@ const char* const doc_logcdf =
     "log P(X <= k)\n\n"
     "log1p(-P(X > k)) where the upper tail is below 1/2, to full relative\n"
     "precision where P(X <= k) is near 1; -inf below the support.\n" QOR_DOC_K
-    "Accuracy: bound 4 ulps, worst measured 2.84.\n\n"
+    "Accuracy: bound 4 ulps, worst measured 2.48.\n\n"
     ">>> from qor import logarithmic\n"
     ">>> float(logarithmic.logcdf(1000, 0.5))\n"
     "-1.3437300083506688e-304\n";
@@ -52,7 +52,7 @@ const char* const doc_sf =
     "P(X > k) = sum_{j>k} p**j / (j L), L = -log(1 - p)\n\n"
     "The survival function, to full relative precision in the far tail; 1\n"
     "below the support.\n" QOR_DOC_K
-    "Accuracy: bound 8 ulps, worst measured 2.63.\n\n"
+    "Accuracy: bound 8 ulps, worst measured 2.33.\n\n"
     ">>> from qor import logarithmic\n"
     ">>> float(logarithmic.sf(1000, 0.5))\n"
     "1.3437300083506688e-304\n";
@@ -91,7 +91,7 @@ const char* const doc_mean =
 
 const char* const doc_var =
     "var = p (L - p) / ((1 - p)**2 L**2), L = -log(1 - p)\n\n"
-    "NaN for p outside 0 < p < 1.  Accuracy: bound 4 ulps, worst measured 0.50.\n\n"
+    "NaN for p outside 0 < p < 1.  Accuracy: bound 4 ulps, worst measured 0.51.\n\n"
     ">>> from qor import logarithmic\n"
     ">>> float(logarithmic.var(0.5))\n"
     "0.804021100772319\n";
@@ -106,7 +106,7 @@ const char* const doc_std =
 const char* const doc_skew =
     "Skewness E[(X - mean)**3] / var**1.5\n\n"
     "(p - d + 2 d**2) / (sqrt(r) d**1.5) with r = p / L, d = (L - p) / L.\n"
-    "Accuracy: bound 8 ulps, worst measured 0.51.\n\n"
+    "Accuracy: bound 8 ulps, worst measured 0.53.\n\n"
     ">>> from qor import logarithmic\n"
     ">>> float(logarithmic.skew(0.5))\n"
     "3.0148244318905384\n";
@@ -120,7 +120,7 @@ const char* const doc_kurtosis =
 
 const char* const doc_entropy =
     "Entropy -sum P(k) log P(k), in nats\n\n"
-    "Accuracy: bound 8 ulps, worst measured 1.28.\n\n"
+    "Accuracy: bound 8 ulps, worst measured 1.43.\n\n"
     ">>> from qor import logarithmic\n"
     ">>> float(logarithmic.entropy(0.5))\n"
     "0.8829244358028678\n";
