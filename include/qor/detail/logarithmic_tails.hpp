@@ -311,7 +311,6 @@ class constants {
         eps_near_one_(per_p{of_p}.eps_near_one()),
         eps_reduced_(per_p{of_p}.eps_reduced()),
         L_(per_p{of_p}.L()),
-        L_reduced_(per_p{of_p}.L_reduced()),
         minus_gamma_minus_log_eps_(per_p{of_p}.minus_gamma_minus_log_eps()),
         log_L_(per_p{of_p}.log_L()),
         inverse_L_(per_p{of_p}.inverse_L()),
@@ -349,7 +348,6 @@ class constants {
   real eps_near_one() const noexcept { return eps_near_one_; }
   double_pair eps_reduced() const noexcept { return eps_reduced_; }
   double L() const noexcept { return L_; }
-  real L_reduced() const noexcept { return L_reduced_; }
   real minus_gamma_minus_log_eps() const noexcept { return minus_gamma_minus_log_eps_; }
   double log_L() const noexcept { return log_L_; }
   real inverse_L() const noexcept { return inverse_L_; }
@@ -367,7 +365,6 @@ class constants {
   real eps_near_one_ = 0.0L;
   double_pair eps_reduced_{};
   double L_ = 0.0;
-  real L_reduced_ = 0.0L;
   real minus_gamma_minus_log_eps_ = 0.0L;
   double log_L_ = 0.0;
   real inverse_L_ = 0.0L;
