@@ -6,10 +6,10 @@
 
 namespace {
 
-#define QOR_DOC_K                                                               \
-  "k: any integer dtype, or float64: k below 1 is outside the support; a\n"     \
-  "non-whole float k has probability 0 and the tails of its floor; k beyond\n"  \
-  "2**64 - 1 has P(k) = P(X > k) = 0 and P(X <= k) = 1 exactly in double,\n"  \
+#define QOR_DOC_K                                                              \
+  "k: any integer dtype, or float64: k below 1 is outside the support; a\n"    \
+  "non-whole float k has probability 0 and the tails of its floor; k beyond\n" \
+  "2**64 - 1 has P(k) = P(X > k) = 0 and P(X <= k) = 1 exactly in double,\n"   \
   "and the logarithms of those zeros finite (below -2000; -inf at k = inf).\n" \
   "p outside 0 < p < 1 or NaN gives NaN, quietly.\n"
 

@@ -96,7 +96,8 @@ PyObject* sums(PyObject*, PyObject* args) {
   wide<3> total;
   wide<3> log_units;
   std::vector<wide<2>> histogram(value_histogram::buckets);
-  Py_BEGIN_ALLOW_THREADS for (npy_intp i = 0; i < size; ++i) {
+  Py_BEGIN_ALLOW_THREADS
+  for (npy_intp i = 0; i < size; ++i) {
     const std::uint64_t times = c != nullptr ? c[i] : 1;
     const std::uint64_t k = v[i];
     n.add(times);
@@ -108,7 +109,8 @@ PyObject* sums(PyObject*, PyObject* args) {
     }
     histogram[value_histogram::bucket_of(k)].add(times);
   }
-  Py_END_ALLOW_THREADS PyObject* h = PyDict_New();
+  Py_END_ALLOW_THREADS
+  PyObject* h = PyDict_New();
   if (h == nullptr) {
     return nullptr;
   }

@@ -92,13 +92,13 @@ PyObject* sample(PyObject*, PyObject* args) {
   }
   auto* k = static_cast<std::int64_t*>(PyArray_DATA(out));
   const auto next = [g] { return nonzero_double(g); };
-  Py_BEGIN_ALLOW_THREADS if (np == 1) {
+  Py_BEGIN_ALLOW_THREADS
+  if (np == 1) {
     const double c = qor::detail::runtime_log(1.0 - p[0]);
     for (npy_intp i = 0; i < n; ++i) {
       k[i] = as_int64(qor::detail::logarithmic_kemp<std::uint64_t>(p[0], c, next));
     }
-  }
-  else {
+  } else {
     double last = nan;
     double c = nan;
     for (npy_intp i = 0; i < n; ++i) {
@@ -109,7 +109,8 @@ PyObject* sample(PyObject*, PyObject* args) {
       k[i] = as_int64(qor::detail::logarithmic_kemp<std::uint64_t>(last, c, next));
     }
   }
-  Py_END_ALLOW_THREADS Py_DECREF(p_array);
+  Py_END_ALLOW_THREADS
+  Py_DECREF(p_array);
   Py_RETURN_NONE;
 }
 
@@ -135,8 +136,12 @@ PyObject* c_sample(PyObject*, PyObject* args) {
   const qor_rng rng = {&type, g};
   auto* k = static_cast<unsigned*>(PyArray_DATA(out));
   const npy_intp n = PyArray_SIZE(out);
-  Py_BEGIN_ALLOW_THREADS for (npy_intp i = 0; i < n; ++i) { k[i] = qor_ran_logarithmic(&rng, p); }
-  Py_END_ALLOW_THREADS Py_RETURN_NONE;
+  Py_BEGIN_ALLOW_THREADS
+  for (npy_intp i = 0; i < n; ++i) {
+    k[i] = qor_ran_logarithmic(&rng, p);
+  }
+  Py_END_ALLOW_THREADS
+  Py_RETURN_NONE;
 }
 
 }  // namespace qor_python

@@ -427,12 +427,14 @@ PyObject* table_fit_dense(PyObject*, PyObject* args) {
   bool known = false;
   const unsigned n = thread_count(threads);
   bool enough_memory = true;
-  Py_BEGIN_ALLOW_THREADS known = with_type(PyArray_TYPE(table), [&](auto type) {
+  Py_BEGIN_ALLOW_THREADS
+  known = with_type(PyArray_TYPE(table), [&](auto type) {
     enough_memory =
         fit_dense<decltype(type)>(base, static_cast<std::size_t>(samples), static_cast<std::size_t>(entries),
                                   sample_step, entry_step, n, out, bad);
   });
-  Py_END_ALLOW_THREADS if (!known) {
+  Py_END_ALLOW_THREADS
+  if (!known) {
     Py_DECREF(results);
     PyErr_SetString(PyExc_TypeError, "a table of an integer dtype, float32 or float64");
     return nullptr;
@@ -487,11 +489,13 @@ PyObject* table_fit_sparse(PyObject*, PyObject* args) {
   bool known = false;
   const unsigned n = thread_count(threads);
   bool enough_memory = true;
-  Py_BEGIN_ALLOW_THREADS known = with_type(PyArray_TYPE(data), [&](auto type) {
+  Py_BEGIN_ALLOW_THREADS
+  known = with_type(PyArray_TYPE(data), [&](auto type) {
     enough_memory =
         fit_compressed<decltype(type)>(s, ix, values, static_cast<std::size_t>(samples), n, out, bad);
   });
-  Py_END_ALLOW_THREADS if (!known) {
+  Py_END_ALLOW_THREADS
+  if (!known) {
     Py_DECREF(results);
     PyErr_SetString(PyExc_TypeError, "table entries of an integer dtype, float32 or float64");
     return nullptr;
@@ -548,7 +552,8 @@ PyObject* table_interval(PyObject*, PyObject* args) {
   const auto* low = static_cast<const std::uint64_t*>(PyArray_DATA(sum_low));
   const unsigned t = thread_count(threads);
   bool enough_memory = true;
-  Py_BEGIN_ALLOW_THREADS enough_memory =
+  Py_BEGIN_ALLOW_THREADS
+  enough_memory =
       in_blocks(static_cast<std::size_t>(samples), 16, t, [&](std::size_t first, std::size_t last) {
         for (std::size_t i = first; i < last; ++i) {
           qor::logarithmic_sums s;
@@ -571,7 +576,8 @@ PyObject* table_interval(PyObject*, PyObject* args) {
           columns[5][i] = ci.alpha_upper;
         }
       });
-  Py_END_ALLOW_THREADS if (!enough_memory) {
+  Py_END_ALLOW_THREADS
+  if (!enough_memory) {
     Py_DECREF(d);
     return PyErr_NoMemory();
   }

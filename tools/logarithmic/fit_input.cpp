@@ -8,8 +8,14 @@
 
 namespace qor::cli {
 
-std::string shown(const std::string& token, bool truncated) {
+void append_hex_escape(std::string& out, unsigned char byte) {
   static const char hex[] = "0123456789abcdef";
+  out += "\\x";
+  out += hex[byte >> 4];
+  out += hex[byte & 15];
+}
+
+std::string shown(const std::string& token, bool truncated) {
   std::string text;
   for (const char ch : token) {
     const auto byte = static_cast<unsigned char>(ch);
@@ -18,9 +24,7 @@ std::string shown(const std::string& token, bool truncated) {
     } else if (byte >= 0x20 && byte < 0x7f) {
       text += ch;
     } else {
-      text += "\\x";
-      text += hex[byte >> 4];
-      text += hex[byte & 15];
+      append_hex_escape(text, byte);
     }
   }
   return truncated ? text + "..." : text;

@@ -16,6 +16,9 @@
 
 namespace qor::cli {
 
+// A backslash, an x and the two hex digits of a byte, appended to out.
+void append_hex_escape(std::string& out, unsigned char byte);
+
 // A token as a message shows it: printable ASCII as it is, a backslash
 // doubled, every other byte (NUL, ESC, BEL, bytes of UTF-8) as \xHH, so that
 // nothing reaches the terminal but text; a cut token ends in "...".

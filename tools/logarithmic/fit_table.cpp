@@ -62,7 +62,6 @@ std::string number_text(double x) { return std::isnan(x) ? std::string("nan") : 
 // backslash written as \t, \n, \r, \\, other control bytes as \xHH; the
 // bytes of UTF-8 pass as they are.
 std::string tsv_field(const std::string& text) {
-  static const char hex[] = "0123456789abcdef";
   std::string out;
   for (const char ch : text) {
     const auto byte = static_cast<unsigned char>(ch);
@@ -75,9 +74,7 @@ std::string tsv_field(const std::string& text) {
     } else if (ch == '\r') {
       out += "\\r";
     } else if (byte < 0x20 || byte == 0x7f) {
-      out += "\\x";
-      out += hex[byte >> 4];
-      out += hex[byte & 15];
+      append_hex_escape(out, byte);
     } else {
       out += ch;
     }
@@ -138,7 +135,6 @@ const char* const value_expected = "an abundance (a whole number)";
 // a number, or where it is quoted: R's write.csv quotes the row names
 // ("1", "2", ...) and writes the numbers bare.
 bool names_a_row(const table_field& field) { return field.quoted || !looks_numeric(field.text); }
-
 
 [[noreturn]] void no_samples(const table_options& options) {
   fail(std::string("no samples: the input holds no line") + (options.header ? " past its header" : ""));
