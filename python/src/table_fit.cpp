@@ -394,6 +394,29 @@ PyObject* finish(PyObject* results, const bad_entry& bad) {
   return Py_BuildValue("(NO)", results, Py_None);
 }
 
+// fit(type tag, bad) for the entries' dtype, without the GIL; then the
+// results, or the error: a dtype the fits do not read (wrong_dtype), or
+// too little memory for the threads' work (fit returned false).
+template <class Fit>
+PyObject* fit_without_the_gil(PyObject* results, int dtype, const char* wrong_dtype, Fit fit) {
+  bad_entry bad;
+  bool known = false;
+  bool enough_memory = true;
+  Py_BEGIN_ALLOW_THREADS
+  known = with_type(dtype, [&](auto type) { enough_memory = fit(type, bad); });
+  Py_END_ALLOW_THREADS
+  if (!known) {
+    Py_DECREF(results);
+    PyErr_SetString(PyExc_TypeError, wrong_dtype);
+    return nullptr;
+  }
+  if (!enough_memory) {
+    Py_DECREF(results);
+    return PyErr_NoMemory();
+  }
+  return finish(results, bad);
+}
+
 }  // namespace
 
 // _table_fit_dense(table, axis, threads): table a 2-D array of an integer
@@ -423,27 +446,13 @@ PyObject* table_fit_dense(PyObject*, PyObject* args) {
   if (results == nullptr) {
     return nullptr;
   }
-  bad_entry bad;
-  bool known = false;
   const unsigned n = thread_count(threads);
-  bool enough_memory = true;
-  Py_BEGIN_ALLOW_THREADS
-  known = with_type(PyArray_TYPE(table), [&](auto type) {
-    enough_memory =
-        fit_dense<decltype(type)>(base, static_cast<std::size_t>(samples), static_cast<std::size_t>(entries),
-                                  sample_step, entry_step, n, out, bad);
-  });
-  Py_END_ALLOW_THREADS
-  if (!known) {
-    Py_DECREF(results);
-    PyErr_SetString(PyExc_TypeError, "a table of an integer dtype, float32 or float64");
-    return nullptr;
-  }
-  if (!enough_memory) {
-    Py_DECREF(results);
-    return PyErr_NoMemory();
-  }
-  return finish(results, bad);
+  return fit_without_the_gil(results, PyArray_TYPE(table), "a table of an integer dtype, float32 or float64",
+                             [&](auto type, bad_entry& bad) {
+                               return fit_dense<decltype(type)>(base, static_cast<std::size_t>(samples),
+                                                                static_cast<std::size_t>(entries),
+                                                                sample_step, entry_step, n, out, bad);
+                             });
 }
 
 // _table_fit_sparse(start, index, data, threads): a compressed table (CSR
@@ -485,26 +494,12 @@ PyObject* table_fit_sparse(PyObject*, PyObject* args) {
   }
   const auto* ix = static_cast<const std::int64_t*>(PyArray_DATA(index));
   const auto* values = static_cast<const char*>(PyArray_DATA(data));
-  bad_entry bad;
-  bool known = false;
   const unsigned n = thread_count(threads);
-  bool enough_memory = true;
-  Py_BEGIN_ALLOW_THREADS
-  known = with_type(PyArray_TYPE(data), [&](auto type) {
-    enough_memory =
-        fit_compressed<decltype(type)>(s, ix, values, static_cast<std::size_t>(samples), n, out, bad);
-  });
-  Py_END_ALLOW_THREADS
-  if (!known) {
-    Py_DECREF(results);
-    PyErr_SetString(PyExc_TypeError, "table entries of an integer dtype, float32 or float64");
-    return nullptr;
-  }
-  if (!enough_memory) {
-    Py_DECREF(results);
-    return PyErr_NoMemory();
-  }
-  return finish(results, bad);
+  return fit_without_the_gil(
+      results, PyArray_TYPE(data), "table entries of an integer dtype, float32 or float64",
+      [&](auto type, bad_entry& bad) {
+        return fit_compressed<decltype(type)>(s, ix, values, static_cast<std::size_t>(samples), n, out, bad);
+      });
 }
 
 // _table_interval(count, sum_high, sum_low, level, threads): for each
