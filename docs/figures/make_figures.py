@@ -31,6 +31,7 @@ import argparse
 import csv
 import math
 import os
+import re
 import subprocess
 import sys
 import time
@@ -351,43 +352,105 @@ def measure_peers(path, scipy_timeout):
 
 # The figures.
 
+# Drawn at 150 dots per inch with fonts sized for it, so that every label
+# reads without zooming where the docs show the figure at about 900 pixels
+# wide.
+DPI = 150
+FONTS = {"font.size": 10, "axes.titlesize": 10.5, "axes.labelsize": 10, "xtick.labelsize": 9,
+         "ytick.labelsize": 9, "legend.fontsize": 9.5, "figure.titlesize": 12.5}
+# Errors drawn at the floor are this small or exact; at the ceiling, no
+# correct digit, NaN, or an infinity where the value is finite.
+ERROR_FLOOR, ERROR_CEILING = 1e-2, 1e17
+
+
+def _pyplot():
+    import matplotlib
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+    plt.rcParams.update(FONTS)
+    return plt
+
+
+def _save(plt, fig, png_path):
+    """The figure at DPI, in 256 colours (a third of the bytes of matplotlib's
+    RGBA, with no visible change on a white plot)."""
+    import io
+    from PIL import Image
+    buffer = io.BytesIO()
+    fig.savefig(buffer, dpi=DPI, format="png", facecolor="white")
+    plt.close(fig)
+    buffer.seek(0)
+    Image.open(buffer).convert("RGB").quantize(256).save(png_path, optimize=True)
+
+
 def _series(rows, column):
     """The column's errors, NaN where it was not measured, inf where the
     value was NaN or infinite."""
     return np.array([math.nan if r[column] == "" else float(r[column]) for r in rows])
 
 
+def _decade_ticks(ax, values, most=7):
+    """Major ticks of a logarithmic x axis at whole decades, every 1, 2, 3,
+    ... 100 decades: the smallest step that gives at most `most` ticks
+    (matplotlib's own choice over 300 decades lands on 10^-278, 10^-241)."""
+    values = [v for v in values if v > 0]
+    if not values:
+        return
+    # A decade within a third of one of the data counts (p = 1/2 gets its 10^0).
+    low, high = math.ceil(math.log10(min(values)) - 0.35), math.floor(math.log10(max(values)) + 0.35)
+    for step in (1, 2, 3, 4, 5, 10, 20, 25, 50, 100):
+        first = -((-low) // step) * step
+        decades = list(range(first, high + 1, step))
+        if len(decades) <= most:
+            break
+    ax.set_xticks([10.0 ** d for d in decades])
+    ax.xaxis.set_minor_locator(_null_locator())
+
+
+def _null_locator():
+    from matplotlib.ticker import NullLocator
+    return NullLocator()
+
+
 def _plot_errors(ax, x, rows, title, bound, log_x=True, invert=False):
-    floor, ceiling = 1e-2, 1e17
-    for column, style, label in [("scipy_ulps", dict(color="tab:red", marker="x", s=12), "scipy"),
-                                 ("qor_ulps", dict(color="tab:blue", marker="o", s=8), "qor")]:
+    for column, style, label in [("scipy_ulps", dict(color="tab:red", marker="x", s=22, linewidths=1.1), "scipy"),
+                                 ("qor_ulps", dict(color="tab:blue", marker="o", s=14), "qor")]:
         if all(r[column] == "" for r in rows):
             continue
         y = _series(rows, column)
         measured = ~np.isnan(y)
-        y = np.clip(np.where(np.isinf(y), ceiling, y), floor, ceiling)
-        ax.scatter(np.asarray(x)[measured], y[measured], label=label, **style)
+        y = np.clip(np.where(np.isinf(y), ERROR_CEILING, y), ERROR_FLOOR, ERROR_CEILING)
+        ax.scatter(np.asarray(x)[measured], y[measured], label=label, zorder=3, **style)
     ax.set_yscale("log")
-    ax.set_ylim(floor / 2, ceiling * 3)
-    ax.set_yticks([1e-2, 1, 1e2, 1e4, 1e8, 1e12, 1e16])
-    ax.minorticks_off()
-    ax.axhline(bound, color="tab:blue", lw=0.8, ls="--")
+    ax.set_ylim(ERROR_FLOOR / 3, ERROR_CEILING * 8)
+    ax.set_yticks([1e-2, 1, 1e4, 1e8, 1e12, 1e16])
+    ax.yaxis.set_minor_locator(_null_locator())
+    ax.axhline(bound, color="tab:blue", lw=1.1, ls="--", zorder=2)
     if log_x:
         ax.set_xscale("log")
+        _decade_ticks(ax, x)
     if invert:
         ax.invert_xaxis()
-    ax.set_title(title, fontsize=9)
-    ax.tick_params(labelsize=7)
-    ax.grid(True, which="major", lw=0.3)
+    ax.set_title(title)
+    ax.grid(True, which="major", lw=0.4, color="0.85")
+
+
+def _error_legend(fig, ax, top):
+    """One legend for the figure, under its title: the two libraries and
+    qor's bound."""
+    from matplotlib.lines import Line2D
+    handles, labels = ax.get_legend_handles_labels()
+    handles.append(Line2D([], [], color="tab:blue", lw=1.1, ls="--"))
+    labels.append("qor's bound (README's function table)")
+    fig.legend(handles, labels, loc="upper center", bbox_to_anchor=(0.5, top), ncol=len(labels), frameon=False)
 
 
 def plot_over_p(csv_path, png_path):
-    import matplotlib
-    matplotlib.use("Agg")
-    import matplotlib.pyplot as plt
+    plt = _pyplot()
     rows = read_csv(csv_path)
     functions = K_FUNCTIONS + P_FUNCTIONS
-    fig, axes = plt.subplots(len(functions), 2, figsize=(9, 1.55 * len(functions)), sharey=True)
+    height = 2.0 * len(functions) + 1.0
+    fig, axes = plt.subplots(len(functions), 2, figsize=(10, height), sharey=True)
     for i, function in enumerate(functions):
         mine = [r for r in rows if r["function"] == function]
         low = [r for r in mine if float.fromhex(r["p"]) <= 0.5]
@@ -397,78 +460,120 @@ def plot_over_p(csv_path, png_path):
             name = "fit_mean(mean(p))"
         _plot_errors(axes[i, 0], [float.fromhex(r["p"]) for r in low], low, f"{name}, p up to 1/2",
                      BOUNDS[function])
-        _plot_errors(axes[i, 1], [1 - float.fromhex(r["p"]) for r in high], high, f"{name}, 1 - p from 1/2",
+        _plot_errors(axes[i, 1], [1 - float.fromhex(r["p"]) for r in high], high, f"{name}, 1 − p from 1/2",
                      BOUNDS[function], invert=True)
-        axes[i, 0].set_ylabel("ulps", fontsize=8)
-    axes[0, 0].legend(fontsize=7, loc="upper left")
-    axes[-1, 0].set_xlabel("p", fontsize=8)
-    axes[-1, 1].set_xlabel("1 - p", fontsize=8)
-    fig.suptitle("Error in ulps against mpmath (dashed: qor's bound; at the top: no correct digit, or no value)",
-                 fontsize=10)
-    fig.tight_layout(rect=(0, 0, 1, 0.985))
-    fig.savefig(png_path, dpi=72)
+        axes[i, 0].set_ylabel("error (ulps)")
+    axes[-1, 0].set_xlabel("p")
+    axes[-1, 1].set_xlabel("1 − p")
+    top = 1 - 0.75 / height
+    fig.suptitle("Error in ulps against mpmath, qor and scipy.stats.logser\n"
+                 "(at the top: no correct digit, or no value; at the bottom: 0.01 ulps or less)",
+                 y=1 - 0.08 / height)
+    _error_legend(fig, axes[0, 0], top)
+    fig.tight_layout(rect=(0, 0, 1, top + 0.2 / height), h_pad=1.0)
+    _save(plt, fig, png_path)
 
 
 def plot_over_k(csv_path, png_path):
-    import matplotlib
-    matplotlib.use("Agg")
-    import matplotlib.pyplot as plt
+    plt = _pyplot()
     rows = read_csv(csv_path)
     ps = sorted({r["p"] for r in rows}, key=float.fromhex)
-    fig, axes = plt.subplots(len(K_FUNCTIONS), len(ps), figsize=(11, 1.6 * len(K_FUNCTIONS)), sharey=True)
+    height = 2.1 * len(K_FUNCTIONS) + 1.0
+    fig, axes = plt.subplots(len(K_FUNCTIONS), len(ps), figsize=(11, height), sharey=True)
     for i, function in enumerate(K_FUNCTIONS):
         for j, p in enumerate(ps):
             mine = [r for r in rows if r["function"] == function and r["p"] == p]
             _plot_errors(axes[i, j], [int(r["k"]) for r in mine], mine, f"{function}(k, {float.fromhex(p):g})",
                          BOUNDS[function])
-        axes[i, 0].set_ylabel("ulps", fontsize=8)
+        axes[i, 0].set_ylabel("error (ulps)")
     for j in range(len(ps)):
-        axes[-1, j].set_xlabel("k", fontsize=8)
-    axes[0, 0].legend(fontsize=7, loc="upper left")
-    fig.suptitle("Error in ulps over k against mpmath (dashed: qor's bound; at the top: no correct digit, or no value)",
-                 fontsize=10)
-    fig.tight_layout(rect=(0, 0, 1, 0.97))
-    fig.savefig(png_path, dpi=72)
+        axes[-1, j].set_xlabel("k")
+    top = 1 - 0.75 / height
+    fig.suptitle("Error in ulps over k against mpmath, qor and scipy.stats.logser\n"
+                 "(at the top: no correct digit, or no value; at the bottom: 0.01 ulps or less)",
+                 y=1 - 0.08 / height)
+    _error_legend(fig, axes[0, 0], top)
+    fig.tight_layout(rect=(0, 0, 1, top + 0.2 / height), h_pad=1.0)
+    _save(plt, fig, png_path)
+
+
+# The title and the y axis of each table of speed.csv: each ratio is the
+# time of the function named under its bar over the time of the reference
+# the table names.
+SPEED_TABLES = {
+    "sampler: the distribution object against": (
+        "The sampler: time per draw of qor::logarithmic_distribution over that of each of these",
+        "its time / theirs"),
+    "per call, against the probability function": (
+        "Per call: each function's time over the probability function's at the same k and p (worst over four k)",
+        "time / pdf's time"),
+    "evaluator at a fixed p, against the probability function": (
+        "qor::logarithmic_evaluator at a fixed p over 97 k: its time over the probability function's",
+        "time / pdf's time"),
+}
+
+
+def _power_label(text):
+    """A p of speed.csv (10^-6, 1 − 10^-12) in matplotlib's mathtext."""
+    return "p = " + re.sub(r"10\^(-?\d+)", r"$10^{\1}$", text)
 
 
 def plot_speed(csv_path, png_path):
-    import matplotlib
-    matplotlib.use("Agg")
-    import matplotlib.pyplot as plt
+    from matplotlib.lines import Line2D
+    plt = _pyplot()
     rows = read_csv(csv_path)
     tables = []
     for r in rows:
         if r["table"] not in tables:
             tables.append(r["table"])
-    fig, axes = plt.subplots(len(tables), 1, figsize=(9, 2.6 * len(tables)))
+    heights = [2.8 if len({r["function"] for r in rows if r["table"] == t}) < 6 else 3.6 for t in tables]
+    fig, axes = plt.subplots(len(tables), 1, figsize=(12, sum(heights) + 1.2),
+                             gridspec_kw={"height_ratios": heights}, layout="constrained")
+    colours = plt.rcParams["axes.prop_cycle"].by_key()["color"]
     for ax, table in zip(np.atleast_1d(axes), tables):
         mine = [r for r in rows if r["table"] == table]
-        names = []
+        names, columns = [], []
         for r in mine:
             if r["function"] not in names:
                 names.append(r["function"])
-        columns = []
-        for r in mine:
             if r["p"] not in columns:
                 columns.append(r["p"])
         width = 0.8 / len(columns)
+        top = max(max(float(r["ratio"]) for r in mine), max((float(r["target"]) for r in mine if r["target"]),
+                                                              default=0.0))
+        missed = 0
         for j, column in enumerate(columns):
             values = [next((float(r["ratio"]) for r in mine if r["function"] == n and r["p"] == column), math.nan)
                       for n in names]
-            ax.bar(np.arange(len(names)) + j * width, values, width, label=f"p = {column}")
+            ax.bar(np.arange(len(names)) + j * width, values, width, color=colours[j % len(colours)],
+                   label=_power_label(column), zorder=2)
             for i, n in enumerate(names):
                 target = next((r["target"] for r in mine if r["function"] == n and r["p"] == column), "")
-                if target:
-                    x = i + j * width
-                    ax.plot([x - width / 2, x + width / 2], [float(target)] * 2, color="black", lw=1.2)
+                if not target:
+                    continue
+                x = i + j * width
+                ax.plot([x - width / 2, x + width / 2], [float(target)] * 2, color="black", lw=1.6, zorder=3)
+                if values[i] > float(target):
+                    missed += 1
+                    ax.bar(x, values[i], width, color="none", edgecolor="firebrick", lw=2, zorder=3)
+                    ax.annotate(f"{values[i]:g}, target {target}", (x, values[i]), xytext=(x, top * 1.08),
+                                ha="center", va="bottom", color="firebrick", fontweight="bold", zorder=4,
+                                arrowprops=dict(arrowstyle="->", color="firebrick", lw=1.2))
+        title, ylabel = SPEED_TABLES.get(table, (table, "time ratio"))
+        ax.set_title(title + ("" if missed == 0 else f"; {missed} past its target, in red"), loc="left")
+        ax.set_ylabel(ylabel)
+        ax.set_ylim(0, top * (1.25 if missed else 1.12))
+        ax.set_xlim(-0.5, len(names) - 0.5 + 0.8 - width)
         ax.set_xticks(np.arange(len(names)) + 0.4 - width / 2)
-        ax.set_xticklabels(names, rotation=30, ha="right", fontsize=7)
-        ax.tick_params(axis="y", labelsize=7)
-        ax.set_title(table + " (black: target)", fontsize=9)
-        ax.grid(True, axis="y", lw=0.3)
-        ax.legend(fontsize=6, ncol=6, loc="upper left")
-    fig.tight_layout()
-    fig.savefig(png_path, dpi=72)
+        ax.set_xticklabels(names, rotation=30 if len(names) > 5 else 0, ha="right" if len(names) > 5 else "center")
+        ax.grid(True, axis="y", lw=0.4, color="0.85", zorder=0)
+        handles, labels = ax.get_legend_handles_labels()
+        handles.append(Line2D([], [], color="black", lw=1.6))
+        labels.append("target")
+        ax.legend(handles, labels, loc="upper left", bbox_to_anchor=(1.005, 1.0), frameon=False)
+    fig.suptitle("Speed: the ratios of the benchmark tables in docs/benchmarks.md (lower is faster)")
+    fig.get_layout_engine().set(h_pad=0.12)
+    _save(plt, fig, png_path)
 
 
 def main():

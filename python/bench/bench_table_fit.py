@@ -2,8 +2,9 @@
 2000 x 20000 table at 1% non-zero (abundances 1..50): the dense int64 table
 (320 MB) and its CSR form, each timed as the best of a few runs, against
 the loop of skbio.diversity.alpha.fisher_alpha over the dense rows.
-Prints the times, the ratios (targets: at most 0.05 of skbio for both, CSR
-no slower than dense), the extra peak memory of the CSR fit (in a child
+Prints the times, the ratios with their targets (at most 0.05 of skbio for
+both, CSR no slower than dense, as docs/benchmarks.md states) and ok or
+MISSED beside each, a line naming every target missed, the extra peak memory of the CSR fit (in a child
 process that never builds the dense table, at two sizes: the rise of its
 peak resident set and the peak of numpy's allocations under tracemalloc,
 against the table's non-zeros) and the agreement with skbio: the largest relative
@@ -26,6 +27,10 @@ from qor import logarithmic as lg
 
 DENSITY = 0.01
 REPEATS = 3
+# The fits' time at most this fraction of skbio's loop; the CSR fit's at most
+# this many times the dense one's.
+TARGET_OF_SKBIO = 0.05
+TARGET_CSR_OF_DENSE = 1.0
 
 
 def table(rows, columns, seed=1):
@@ -45,6 +50,14 @@ def best(f):
         result = f()
         times.append(time.perf_counter() - start)
     return min(times), result
+
+
+def verdict(ratio, target, missed, row):
+    """The target and ok, or MISSED (the row noted)."""
+    if ratio <= target:
+        return f"(target <= {target:g}: ok)"
+    missed.append(f"{row} {ratio:.4g} > {target:g}")
+    return f"(target <= {target:g}: MISSED)"
 
 
 def peak_resident():
@@ -90,10 +103,15 @@ def main(rows, columns):
     t_csr, fit_csr = best(lambda: lg.fit(csr, axis=1))
     same = all(np.array_equal(getattr(fit_dense, f), getattr(fit_csr, f), equal_nan=True)
                for f in ("p", "fisher_alpha", "chi_square", "p_value"))
+    missed = []
     print(f"skbio fisher_alpha loop {t_skbio * 1e3:8.1f} ms")
-    print(f"fit(dense, axis=1)      {t_dense * 1e3:8.1f} ms   {t_dense / t_skbio:.4f} x skbio")
-    print(f"fit(csr, axis=1)        {t_csr * 1e3:8.1f} ms   {t_csr / t_skbio:.4f} x skbio   "
-          f"{t_csr / t_dense:.3f} x dense   same bits as dense: {same}")
+    print(f"fit(dense, axis=1)      {t_dense * 1e3:8.1f} ms   {t_dense / t_skbio:.4f} x skbio "
+          f"{verdict(t_dense / t_skbio, TARGET_OF_SKBIO, missed, 'dense / skbio')}")
+    print(f"fit(csr, axis=1)        {t_csr * 1e3:8.1f} ms   {t_csr / t_skbio:.4f} x skbio "
+          f"{verdict(t_csr / t_skbio, TARGET_OF_SKBIO, missed, 'CSR / skbio')}   "
+          f"{t_csr / t_dense:.3f} x dense {verdict(t_csr / t_dense, TARGET_CSR_OF_DENSE, missed, 'CSR / dense')}   "
+          f"same bits as dense: {same}")
+    print(f"targets missed: {'; '.join(missed)}" if missed else "every target met")
 
     ours = fit_dense.fisher_alpha
     numbers = np.isfinite(alpha_skbio)
