@@ -18,11 +18,11 @@ fit_logarithmic <- function(x, counts = NULL) {
 one_sample <- function(x, what, call) {
   if (!is.data.frame(x)) return(x)
   if (nrow(x) != 1L && ncol(x) != 1L)
-    stop(simpleError(sprintf(paste0(
+    stop(simpleError(paste0(sprintf(paste0(
       "'%s' is a data frame of %d rows and %d columns, and the fit is of one sample: ",
-      "give one row as unlist(%s[i, ]) or one column as %s[[j]], ",
-      "or fisher_alpha(%s) for the alpha of every row"),
-      what, nrow(x), ncol(x), what, what, what), call))
+      "give one row as unlist(%s[i, ]) or one column as %s[[j]]"),
+      what, nrow(x), ncol(x), what, what),
+      if (what == "x") ", or fisher_alpha(x) for the alpha of every row"), call))
   for (j in seq_along(x)) {
     column <- x[[j]]
     if (!is.numeric(column) && !(is.logical(column) && all(is.na(column))))

@@ -94,6 +94,8 @@ test_that("a data frame of one row or one column is the sample of its values", {
   expect_error(fit_logarithmic(data.frame(a = 1, b = "x")), "column 'b' of 'x' is not numeric")
   expect_error(fit_logarithmic(data.frame(a = 1:2, b = 3:4)),
                "2 rows and 2 columns.*unlist\\(x\\[i, \\]\\).*fisher_alpha\\(x\\)")
+  expect_error(fit_logarithmic(1:2, counts = data.frame(a = 1:2, b = 3:4)),
+               "'counts' is a data frame of 2 rows and 2 columns.*counts\\[\\[j\\]\\]$")
 })
 
 test_that("a row of vegan's BCI: its values, with the zeros it holds named as such", {
