@@ -13,8 +13,9 @@ qlogarithmic <- function(p, prob, lower.tail = TRUE, log.p = FALSE)
   .Call(C_qor_r_qlogarithmic, p, prob, lower.tail, log.p)
 
 rlogarithmic <- function(n, prob) {
-  # As rpois: a vector n asks for length(n) draws.
-  if (length(n) > 1L) n <- length(n)
+  # As rpois: an n of any length but 1 (none included) asks for length(n)
+  # draws.
+  if (length(n) != 1L) n <- length(n)
   .Call(C_qor_r_rlogarithmic, n, prob)
 }
 

@@ -7,35 +7,36 @@ fisher_alpha <- function(x, MARGIN = 1, se = FALSE, level = 0.95) {
     stop("'MARGIN' must be 1 (sites on rows) or 2 (sites on columns)")
   if (!is.logical(se) || length(se) != 1L || is.na(se))
     stop("'se' must be TRUE or FALSE")
+  # As confint: level 0 gives the estimate itself, level 1 the whole range.
   if (!is.numeric(level) || length(level) != 1L || is.na(level) ||
-      level <= 0 || level >= 1)
-    stop("'level' must be a single number in (0, 1)")
+      level < 0 || level > 1)
+    stop("'level' must be a single number in [0, 1]")
   margin <- as.integer(MARGIN)
   site_names <- NULL
-  if (inherits(x, "dgCMatrix")) {
+  call <- sys.call()
+  if (inherits(x, "Matrix")) {
+    x <- as_dgCMatrix(x, call)
     r <- .Call(C_qor_r_fisher_alpha_csc, x@i, x@p, x@x, x@Dim[1L], x@Dim[2L],
                margin, se, level)
     site_names <- x@Dimnames[[margin]]
-  } else if (inherits(x, "Matrix")) {
-    if (!requireNamespace("Matrix", quietly = TRUE))
-      stop("a Matrix needs the Matrix package")
-    return(fisher_alpha(methods::as(methods::as(x, "CsparseMatrix"), "generalMatrix"),
-                        MARGIN, se, level))
   } else if (is.data.frame(x) || is.matrix(x)) {
     if (is.data.frame(x)) {
-      numeric <- vapply(x, function(column) is.numeric(column) || is.logical(column),
-                        logical(1))
-      if (!all(numeric))
-        stop("column '", names(x)[!numeric][1L], "' of 'x' is not numeric")
+      for (j in seq_along(x)) {
+        column <- x[[j]]
+        if (is.logical(column) && !all(is.na(column)))
+          refuse_presence_absence(call, column = names(x)[j])
+        if (!is.numeric(column) && !is.logical(column))
+          stop("column '", names(x)[j], "' of 'x' is not numeric")
+      }
       site_names <- if (margin == 1L) row.names(x) else names(x)
       x <- as.matrix(x)
     } else {
       site_names <- dimnames(x)[[margin]]
     }
-    if (!is.numeric(x) && !is.logical(x)) stop("'x' must be numeric")
+    check_abundances(x, call)
     r <- .Call(C_qor_r_fisher_alpha_dense, x, nrow(x), ncol(x), margin, se, level)
   } else {
-    if (!is.numeric(x) && !is.logical(x)) stop("'x' must be numeric")
+    check_abundances(x, call)
     # A vector is one site: its elements are the species.
     x <- as.vector(x)
     r <- .Call(C_qor_r_fisher_alpha_dense, x, length(x), 1, 2L, se, level)
@@ -48,4 +49,39 @@ fisher_alpha <- function(x, MARGIN = 1, se = FALSE, level = 0.95) {
   out <- as.data.frame(r)
   if (!is.null(site_names)) row.names(out) <- site_names
   out
+}
+
+# Numbers, not TRUE and FALSE: an all-NA logical (as read.csv reads an empty
+# column) is numbers missing.  The errors are those of `call`.
+check_abundances <- function(x, call) {
+  if (is.logical(x) && !all(is.na(x))) refuse_presence_absence(call)
+  if (!is.numeric(x) && !is.logical(x)) stop(simpleError("'x' must be numeric", call))
+}
+
+refuse_presence_absence <- function(call, column = NULL, class = NULL) {
+  what <- if (!is.null(column)) paste0("column '", column, "' of 'x' is logical")
+          else if (!is.null(class)) paste0("'x' is a logical or pattern Matrix (", class, ")")
+          else "'x' is logical"
+  stop(simpleError(paste0(what, ": a presence/absence table holds no abundances, ",
+                          "and Fisher's alpha needs the counts of individuals of each species"),
+                   call))
+}
+
+# Any numeric Matrix as a dgCMatrix, never dense: triplet and row-compressed,
+# symmetric, triangular, diagonal and dense classes convert with their
+# dimnames.  A logical or pattern Matrix is presence/absence.
+as_dgCMatrix <- function(x, call) {
+  if (methods::is(x, "dgCMatrix")) return(x)
+  if (!requireNamespace("Matrix", quietly = TRUE))
+    stop(simpleError("a Matrix needs the Matrix package", call))
+  class <- class(x)[1L]
+  if (methods::is(x, "lMatrix") || methods::is(x, "nMatrix") || methods::is(x, "indMatrix"))
+    refuse_presence_absence(call, class = class)
+  if (!methods::is(x, "dMatrix"))
+    stop(simpleError(paste0("'x' is a ", class, ", not a Matrix of numbers ",
+                            "(a dMatrix such as a dgCMatrix)"), call))
+  y <- methods::as(methods::as(x, "CsparseMatrix"), "generalMatrix")
+  if (!methods::is(y, "dgCMatrix"))
+    stop(simpleError(paste0("'x' (a ", class, ") does not convert to a dgCMatrix"), call))
+  y
 }

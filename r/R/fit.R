@@ -3,10 +3,32 @@
 # R's model methods around it.
 
 fit_logarithmic <- function(x, counts = NULL) {
+  call <- sys.call()
+  x <- one_sample(x, "x", call)
+  if (!is.null(counts)) counts <- one_sample(counts, "counts", call)
   f <- .Call(C_qor_r_fit, x, counts)
   f$call <- match.call()
   class(f) <- "logarithmic_fit"
   f
+}
+
+# A data frame of one row (a site of a sites x species table, as BCI[1, ])
+# or of one column (a sample read with read.csv) is that sample's values;
+# one of several rows and columns is a table, whose rows fisher_alpha fits.
+one_sample <- function(x, what, call) {
+  if (!is.data.frame(x)) return(x)
+  if (nrow(x) != 1L && ncol(x) != 1L)
+    stop(simpleError(paste0(sprintf(paste0(
+      "'%s' is a data frame of %d rows and %d columns, and the fit is of one sample: ",
+      "give one row as unlist(%s[i, ]) or one column as %s[[j]]"),
+      what, nrow(x), ncol(x), what, what),
+      if (what == "x") ", or fisher_alpha(x) for the alpha of every row"), call))
+  for (j in seq_along(x)) {
+    column <- x[[j]]
+    if (!is.numeric(column) && !(is.logical(column) && all(is.na(column))))
+      stop(simpleError(sprintf("column '%s' of '%s' is not numeric", names(x)[j], what), call))
+  }
+  unlist(x, use.names = FALSE)
 }
 
 # The likelihood-ratio intervals of p, 1 - p and alpha at `level`, from the

@@ -2,7 +2,9 @@
 # distribution (Debian's r-cran-extradistr and r-cran-vgam), in one R
 # session: time per element on 10^6 values at prob = 0.9 (10^4 for VGAM's
 # qlog, which takes microseconds a level), best of several runs, and the
-# ratio qor / other (below 1: qor is faster).  d and p keep the library's
+# ratio qor / other (below 1: qor is faster), each against its target: "ok"
+# where the ratio is at most the target, "MISSED" where it is not, and a
+# last line naming every target missed.  d and p keep the library's
 # values of k below 1024 for the call (a sample repeats them); the rows
 # "k from 1024" show the cost of each value computed afresh.  Then
 # fisher_alpha of a 2000 x 20000 dgCMatrix, 1% non-zero.
@@ -51,14 +53,27 @@ rows <- list(
        function() VGAM::qlog(u_q, prob), n_q, 0.2)
 )
 
-cat(sprintf("%-46s %12s %12s %8s %8s\n", "function (prob = 0.9)", "qor ns/elt", "other ns/elt",
-            "ratio", "target"))
+cat(sprintf("%-46s %12s %12s %8s %8s  %s\n", "function (prob = 0.9)", "qor ns/elt", "other ns/elt",
+            "ratio", "target", "verdict"))
+missed <- character(0)
 for (r in rows) {
   ours <- best(r[[2]]) / r[[3]] * 1e9
   theirs <- best(r[[4]], runs = 3) / r[[5]] * 1e9
-  cat(sprintf("%-46s %12.1f %12.1f %8.3f %8s\n", r[[1]], ours, theirs, ours / theirs,
-              if (is.na(r[[6]])) "" else paste("<=", r[[6]])))
+  ratio <- ours / theirs
+  target <- r[[6]]
+  verdict <- if (is.na(target)) {
+    "no target (each k computed afresh)"
+  } else if (ratio <= target) {
+    "ok"
+  } else {
+    missed <- c(missed, sprintf("%s (%.3f against %s)", trimws(r[[1]]), ratio, target))
+    "MISSED"
+  }
+  cat(sprintf("%-46s %12.1f %12.1f %8.3f %8s  %s\n", r[[1]], ours, theirs, ratio,
+              if (is.na(target)) "" else paste("<=", target), verdict))
 }
+cat(if (length(missed)) paste0("targets MISSED: ", paste(missed, collapse = "; "), "\n")
+    else "every target met\n")
 
 # Same answers where both are right (a check that the comparison is fair).
 stopifnot(all.equal(dlogarithmic(k[1:1000], prob), dlgser(k[1:1000], prob)),
@@ -73,5 +88,6 @@ m <- sparseMatrix(i = sample.int(sites, entries, TRUE), j = sample.int(species, 
                   x = as.numeric(rlogarithmic(entries, 0.9)), dims = c(sites, species))
 t_alpha <- best(function() fisher_alpha(m))
 t_se <- best(function() fisher_alpha(m, se = TRUE))
-cat(sprintf("\nfisher_alpha, %d x %d dgCMatrix with %d non-zero: %.3f s (se = TRUE: %.3f s)\n",
+cat(sprintf(paste0("\nfisher_alpha, %d x %d dgCMatrix with %d non-zero: %.3f s ",
+                   "(se = TRUE: %.3f s), no target\n"),
             sites, species, length(m@x), t_alpha, t_se))

@@ -21,8 +21,9 @@ rlogarithmic(n, prob)
   \item{x, q}{vector of quantiles.}
   \item{p}{vector of probabilities (of logarithms of probabilities with
     \code{log.p = TRUE}).}
-  \item{n}{number of observations. If \code{length(n) > 1}, the length is
-    taken to be the number required.}
+  \item{n}{number of observations. If \code{length(n)} is not 1 (0
+    included), the length is taken to be the number required, as for
+    \code{rpois}.}
   \item{prob}{vector of parameters, \eqn{0 < p < 1}.}
   \item{log, log.p}{logical; if \code{TRUE}, probabilities are given as
     their logarithms.}

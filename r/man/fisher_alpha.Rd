@@ -11,12 +11,14 @@ fisher_alpha(x, MARGIN = 1, se = FALSE, level = 0.95)
 }
 \arguments{
   \item{x}{a vector of abundances (one site), or a matrix, data frame or
-    \code{Matrix} (such as a \code{dgCMatrix}) of abundances: whole numbers
-    of individuals, \code{NA} allowed.}
+    numeric \code{Matrix} (such as a \code{dgCMatrix}) of abundances: whole
+    numbers of individuals, \code{NA} allowed.}
   \item{MARGIN}{1 if each row is a site (vegan's layout, the default), 2 if
     each column is.}
   \item{se}{logical; if \code{TRUE}, the standard error and interval too.}
-  \item{level}{the confidence level of the interval.}
+  \item{level}{the confidence level of the interval, from 0 (the estimate
+    itself) to 1 (all of \eqn{[0, \infty]}{[0, Inf]}), as for
+    \code{confint} of a \code{\link{fit_logarithmic}}.}
 }
 \details{
   For a site with \eqn{n}{n} species (its non-zero abundances) and
@@ -37,7 +39,14 @@ fisher_alpha(x, MARGIN = 1, se = FALSE, level = 0.95)
   no individuals \code{NaN} with a warning.  An abundance that is not a
   whole number from 0 to \eqn{2^{64} - 1}{2^64 - 1} (fractional, negative,
   infinite) is an error naming the first, since alpha is defined for
-  counts.  A sparse matrix is read in place, never made dense.
+  counts.  A presence/absence table (a logical matrix, vector or data frame
+  column, or a logical or pattern \code{Matrix} such as an
+  \code{ngCMatrix}) holds no abundances and is an error; a logical of
+  \code{NA} only (as \code{read.csv} reads an empty column) is numbers
+  missing.  A \code{dgCMatrix} is read in place, never made dense; every
+  other numeric \code{Matrix} (triplet \code{dgTMatrix}, row-compressed
+  \code{dgRMatrix}, symmetric, triangular, diagonal or dense) is first
+  converted to a \code{dgCMatrix}, which keeps a sparse one sparse.
 }
 \value{
   With \code{se = FALSE}, a numeric vector of alphas, one per site, named

@@ -31,12 +31,14 @@ fit_logarithmic(x, counts = NULL)
 \arguments{
   \item{x}{for \code{fit_logarithmic}, the observations (whole numbers from
     1 to \eqn{2^{64} - 1}{2^64 - 1}), or with \code{counts} the distinct
-    values; for the methods, the fit.}
+    values: a numeric vector, or a data frame of one row or one column,
+    whose values are taken; for the methods, the fit.}
   \item{counts}{\code{NULL}, or how often each value of \code{x} was seen
     (whole numbers \eqn{\ge 0}{>= 0}).}
   \item{object}{a \code{"logarithmic_fit"}.}
   \item{parm}{\code{"prob"}, \code{"alpha"} or both (or their positions).}
-  \item{level}{the confidence level of the intervals.}
+  \item{level}{the confidence level of the intervals, from 0 (the estimate
+    itself) to 1 (the whole range of the parameter).}
   \item{digits}{significant digits to print.}
   \item{\dots}{ignored.}
 }
@@ -67,7 +69,13 @@ fit_logarithmic(x, counts = NULL)
 
   A value that is not a whole number from 1 to \eqn{2^{64} - 1}{2^64 - 1},
   \code{NA}, a bad count, an empty sample or counts summing to
-  \eqn{2^{64}}{2^64} or more is an error naming the first bad element.
+  \eqn{2^{64}}{2^64} or more is an error naming the first bad element.  A
+  zero is not a value of the distribution: a row of a sites by species
+  table, such as vegan's \code{BCI[1, ]}, holds zeros for the species not
+  seen, which \code{\link{fisher_alpha}} leaves out and the fit needs
+  dropped (\code{x[x > 0]}).  A data frame of several rows and columns is
+  an error: the fit is of one sample, and \code{fisher_alpha} gives the
+  alpha of every row.
 }
 \value{
   \code{fit_logarithmic} returns an object of class

@@ -717,6 +717,12 @@ static SEXP qor_r_fit(SEXP x_in, SEXP counts_in) {
     if (std::isnan(xv[i])) {
       Rf_error("x[%lld] is NA: the fit needs every value", static_cast<long long>(i) + 1);
     }
+    if (xv[i] == 0.0) {
+      Rf_error(
+          "x[%lld] = 0 is not a value of the distribution, which starts at 1: drop the zeros "
+          "(x[x > 0]), or for Fisher's alpha of abundances use fisher_alpha(), which leaves them out",
+          static_cast<long long>(i) + 1);
+    }
     if (!whole_count(xv[i], whole) || whole == 0) {
       Rf_error("x[%lld] = %s is not a value of the distribution, a whole number from 1 to 2^64 - 1",
                static_cast<long long>(i) + 1, shown(xv[i]).text);

@@ -10,6 +10,11 @@ shapes <- list(
   "dim of prob" = list(1, matrix(c(0.1, 0.2, 0.3, 0.4), 2)),
   "recycled" = list(1:6, c(0.1, 0.2)),
   "recycled, uneven" = list(1:5, c(0.1, 0.2)),
+  "x recycled" = list(c(1, 2), c(0.1, 0.2, 0.3, 0.4)),
+  "x recycled, uneven" = list(1:3, c(0.1, 0.2, 0.3, 0.4, 0.5)),
+  "names of x, x recycled" = list(c(a = 1, b = 2), c(0.1, 0.2, 0.3, 0.4)),
+  "dim of prob, x recycled" = list(c(1, 2), matrix(c(0.1, 0.2, 0.3, 0.4), 2)),
+  "names of prob, same length" = list(c(1, 2), c(a = 0.1, b = 0.2)),
   "integer and logical" = list(c(TRUE, FALSE), 0.5),
   "empty x" = list(numeric(0), 0.5),
   "empty prob" = list(1:3, numeric(0)),
@@ -29,6 +34,33 @@ test_that("length and attributes are those of dpois, ppois and qpois", {
     expect_identical(attributes(qlogarithmic(u, prob)), attributes(qpois(u, prob)), label = case)
     expect_identical(attributes(logarithmic_mean(prob)), attributes(prob), label = case)
   }
+})
+
+test_that("either argument is recycled, element by element, as dpois recycles", {
+  # The i-th result is f(x[(i - 1) %% length(x) + 1], prob[(i - 1) %% length(prob) + 1]).
+  paired <- function(f, x, prob) {
+    n <- max(length(x), length(prob))
+    vapply(seq_len(n), function(i) f(rep_len(x, n)[i], rep_len(prob, n)[i]), numeric(1))
+  }
+  cases <- list(list(c(1, 2), c(0.1, 0.2, 0.3, 0.4)), list(1:3, c(0.1, 0.2, 0.3, 0.4, 0.5)),
+                list(c(2, 7), c(0.5, 0.9)), list(1:4, c(0.2, 0.8)))
+  for (case in cases) {
+    x <- case[[1]]
+    prob <- case[[2]]
+    label <- paste(deparse(x), deparse(prob))
+    expect_identical(dpois(x, prob), paired(dpois, x, prob), label = label)
+    expect_identical(dlogarithmic(x, prob), paired(dlogarithmic, x, prob), label = label)
+    expect_identical(dlogarithmic(x, prob, log = TRUE),
+                     paired(function(a, b) dlogarithmic(a, b, log = TRUE), x, prob), label = label)
+    expect_identical(ppois(x, prob, FALSE), paired(function(a, b) ppois(a, b, FALSE), x, prob))
+    expect_identical(plogarithmic(x, prob, FALSE),
+                     paired(function(a, b) plogarithmic(a, b, FALSE), x, prob), label = label)
+    expect_identical(qpois(x / 10, prob), paired(qpois, x / 10, prob))
+    expect_identical(qlogarithmic(x / 10, prob), paired(qlogarithmic, x / 10, prob), label = label)
+  }
+  expect_identical(dlogarithmic(c(1, 2), c(0.1, 0.2, 0.3, 0.4)),
+                   c(dlogarithmic(1, 0.1), dlogarithmic(2, 0.2), dlogarithmic(1, 0.3),
+                     dlogarithmic(2, 0.4)))
 })
 
 test_that("recycling pairs the elements as R does", {
@@ -59,6 +91,26 @@ test_that("NA gives NA and NaN gives NaN, without a warning", {
     expect_identical(f(NA_integer_, 0.5), NA_real_)
   }
   expect_identical(logarithmic_entropy(c(NA, NaN)), c(NA, NaN))
+})
+
+test_that("the moments and the entropy: NA gives NA and NaN gives NaN, as R's math functions", {
+  # expect_identical(c(NA, NaN), c(NaN, NA)) holds: is.na and is.nan tell them apart.
+  fs <- list(mean = logarithmic_mean, variance = logarithmic_variance, sd = logarithmic_sd,
+             skewness = logarithmic_skewness, kurtosis = logarithmic_kurtosis,
+             entropy = logarithmic_entropy)
+  prob <- c(NA, NaN, 0.5, NA_integer_)
+  reference <- sqrt(prob)  # R's own math1
+  expect_identical(is.nan(reference), c(FALSE, TRUE, FALSE, FALSE))
+  for (name in names(fs)) {
+    expect_silent(r <- fs[[name]](prob))
+    expect_identical(is.na(r) & !is.nan(r), is.na(reference) & !is.nan(reference), label = name)
+    expect_identical(is.nan(r), is.nan(reference), label = name)
+    expect_true(is.finite(r[[3]]), label = name)
+    expect_identical(is.nan(fs[[name]](NA_integer_)), FALSE, label = name)
+    expect_identical(is.nan(fs[[name]](NaN)), TRUE, label = name)
+  }
+  # The mean at 1/2 is 1 / log 2.
+  expect_equal(logarithmic_mean(c(NA, NaN, 0.5))[[3]], 1 / log(2), tolerance = 4 * .Machine$double.eps)
 })
 
 test_that("a bad prob gives NaN with one warning, as R's functions do", {
@@ -97,6 +149,44 @@ test_that("dlogarithmic: non-integer x gives 0 with dpois's warning, x below 1 g
   expect_identical(dlogarithmic(2^70, 0.5), 0)
   expect_true(is.finite(dlogarithmic(2^70, 0.5, log = TRUE)))
   expect_lt(dlogarithmic(2^70, 0.5, log = TRUE), -8e20)
+})
+
+test_that("dlogarithmic: a non-integer x is one farther from an integer than 1e-7 |x|, as for dpois", {
+  warned <- function(expr) tryCatch({
+    expr
+    FALSE
+  }, warning = function(w) TRUE)
+  # x, and the integer it counts as (NA: a non-integer, 0 with a warning).
+  cases <- list(
+    list(1e10 + 0.5, 1e10), list(1e10 + 0.25, 1e10), list(1e10 - 0.75, 1e10 - 1),
+    list(1e8 + 0.25, 1e8), list(3 + 2e-7, 3), list(3 - 2.9e-7, 3), list(3 + 3.1e-7, NA),
+    list(1e6 + 0.5, NA), list(1e6 + 0.05, 1e6), list(1 - 5e-8, 1), list(1e-8, 0),
+    list(0.5, NA), list(-2.5, NA), list(-1e10 - 0.5, -1e10), list(2.5, NA))
+  for (case in cases) {
+    x <- case[[1]]
+    k <- case[[2]]
+    label <- format(x, digits = 17)
+    # dpois's verdict, side by side: a warning for a non-integer, else the
+    # value at the integer, which this lambda tells from its neighbours'.
+    lambda <- abs(x) + 1 / 3
+    expect_identical(warned(dpois(x, lambda)), is.na(k), label = label)
+    expect_identical(warned(dlogarithmic(x, 0.9)), is.na(k), label = label)
+    expect_identical(warned(dlogarithmic(x, 0.9, log = TRUE)), is.na(k), label = label)
+    if (is.na(k)) {
+      expect_identical(tryCatch(dlogarithmic(x, 0.9), warning = conditionMessage),
+                       tryCatch(dpois(x, lambda), warning = conditionMessage), label = label)
+      expect_identical(suppressWarnings(dlogarithmic(x, 0.9, log = TRUE)), -Inf, label = label)
+    } else {
+      if (k >= 0) {
+        expect_identical(dpois(x, lambda, log = TRUE), dpois(k, lambda, log = TRUE), label = label)
+        expect_false(dpois(k, lambda, log = TRUE) %in% dpois(k + c(-1, 1), lambda, log = TRUE))
+      }
+      expect_identical(dlogarithmic(x, 0.9, log = TRUE), dlogarithmic(k, 0.9, log = TRUE),
+                       label = label)
+      expect_identical(dlogarithmic(x, 0.9), dlogarithmic(k, 0.9), label = label)
+    }
+  }
+  expect_true(is.finite(dlogarithmic(1e10 + 0.5, 0.9, log = TRUE)))
 })
 
 test_that("plogarithmic: q floored as ppois floors it, the ends of the support", {
@@ -194,6 +284,21 @@ test_that("rlogarithmic: length, type, NA with a warning, reproducible", {
   expect_type(r, "integer")
   expect_warning(r <- rlogarithmic(2, numeric(0)), "NAs produced")
   expect_identical(r, c(NA_integer_, NA_integer_))
+})
+
+test_that("rlogarithmic: as many draws as rpois for n of every length", {
+  ns <- list(5, 2.9, c(5, 6), c(0, 0), 1:3, c(10, 1, 1, 1), numeric(0), "4", TRUE,
+             matrix(1:6, 2), list(3, 4))
+  for (n in ns) {
+    label <- deparse(n)
+    expect_identical(length(rlogarithmic(n, 0.5)), length(rpois(n, 1)), label = label)
+    expect_identical(length(rlogarithmic(n, c(0.5, 0.9))), length(rpois(n, c(1, 2))), label = label)
+  }
+  expect_identical(rlogarithmic(numeric(0), 0.5), integer(0))
+  for (bad in list(-1, NA, Inf, NaN)) {
+    expect_error(rpois(bad, 1), "invalid arguments")
+    expect_error(rlogarithmic(bad, 0.5), "invalid arguments")
+  }
 })
 
 test_that("rlogarithmic gives doubles beyond 2^31 - 1, over the whole 64-bit range", {

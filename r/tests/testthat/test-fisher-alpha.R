@@ -1,5 +1,11 @@
 # Fisher's alpha of vectors, matrices, data frames and sparse matrices.
 
+site_table <- function() {
+  m <- matrix(c(10, 0, 3, 1, 0, 7, 2, 2, 1, 40, 0, 5), 3,
+              dimnames = list(c("s1", "s2", "s3"), c("A", "B", "C", "D")))
+  m
+}
+
 test_that("every valid sample gives a number, the samples vegan fails on included", {
   for (x in list(c(1969, 1001), c(1, 2969), c(1e9, 3e9, 1, 2), c(40, 42), 5, 2^31, 1e18,
                  c(2^53, 1), c(1e15, rep(1, 1000)))) {
@@ -40,14 +46,111 @@ test_that("non-integer or negative abundances are errors naming the first", {
   expect_error(fisher_alpha("a"), "must be numeric")
   expect_error(fisher_alpha(data.frame(a = 1, b = "x")), "column 'b'")
   expect_error(fisher_alpha(1:3, MARGIN = 3), "MARGIN")
-  expect_error(fisher_alpha(1:3, se = TRUE, level = 1), "level")
+  for (level in list(1.5, -0.1, NA, c(0.5, 0.9), "0.9"))
+    expect_error(fisher_alpha(1:3, se = TRUE, level = level), "'level' must be", label = deparse(level))
 })
 
-site_table <- function() {
-  m <- matrix(c(10, 0, 3, 1, 0, 7, 2, 2, 1, 40, 0, 5), 3,
-              dimnames = list(c("s1", "s2", "s3"), c("A", "B", "C", "D")))
-  m
+test_that("levels 0 and 1 as in confint: the estimate itself and the whole range", {
+  x <- c(12, 1, 3, 7, 1, 1, 2, 40, 5)
+  f <- fit_logarithmic(x)
+  m <- site_table()
+  for (level in c(0, 1)) {
+    a <- fisher_alpha(x, se = TRUE, level = level)
+    expect_identical(c(a$lower, a$upper), unname(confint(f, "alpha", level = level)[1, ]))
+    expect_identical(c(a$lower, a$upper), if (level == 0) c(a$alpha, a$alpha) else c(0, Inf))
+    b <- fisher_alpha(m, se = TRUE, level = level)
+    expect_identical(b$lower, if (level == 0) b$alpha else rep(0, 3))
+    expect_identical(b$upper, if (level == 0) b$alpha else rep(Inf, 3))
+    expect_output(print(summary(f, level = level)), "alpha")
+  }
+})
+
+test_that("a presence/absence table is refused, dense or sparse: it holds no abundances", {
+  m <- site_table()
+  cases <- list("logical matrix" = m > 0, "logical vector" = m[1, ] > 0,
+                "data frame of TRUE and FALSE" = as.data.frame(m > 0),
+                "a logical column" = data.frame(a = c(3, 4), b = c(TRUE, FALSE)))
+  if (requireNamespace("Matrix", quietly = TRUE)) {
+    s <- Matrix::Matrix(m, sparse = TRUE)
+    square <- matrix(c(2, 1, 0, 1, 3, 4, 0, 4, 1), 3)
+    cases <- c(cases, list(
+      lgCMatrix = methods::as(s, "lMatrix"),
+      ngCMatrix = methods::as(s, "nMatrix"),
+      lgTMatrix = methods::as(methods::as(s, "lMatrix"), "TsparseMatrix"),
+      ngTMatrix = methods::as(methods::as(s, "nMatrix"), "TsparseMatrix"),
+      ngRMatrix = methods::as(methods::as(s, "nMatrix"), "RsparseMatrix"),
+      lgeMatrix = Matrix::Matrix(m > 0, sparse = FALSE),
+      nsCMatrix = methods::as(Matrix::Matrix(square, sparse = TRUE), "nMatrix"),
+      pMatrix = methods::as(c(2L, 3L, 1L), "pMatrix")))
+  }
+  for (case in names(cases)) {
+    for (margin in 1:2) {
+      expect_error(fisher_alpha(cases[[case]], MARGIN = margin),
+                   "presence/absence table holds no abundances", label = case)
+    }
+  }
+  expect_error(fisher_alpha(cases[["a logical column"]]), "column 'b' of 'x' is logical")
+  # A logical column of NA only, as read.csv reads an empty one, is numbers missing.
+  expect_identical(fisher_alpha(data.frame(a = c(3, 4), b = c(NA, NA))), c(`1` = NA_real_, `2` = NA_real_))
+  expect_identical(fisher_alpha(NA), NA_real_)
+})
+
+# A table in every numeric class of Matrix, with the dense matrix it stands for.
+matrix_classes <- function() {
+  general <- rbind(s1 = c(10, 0, 3, 1), s2 = c(0, NA, 2, 2), s3 = c(1, 40, 0, 5))
+  colnames(general) <- c("A", "B", "C", "D")
+  square <- matrix(c(2, 1, 0, 1, 3, 4, 0, 4, 1), 3, dimnames = list(letters[1:3], letters[1:3]))
+  s <- Matrix::Matrix(general, sparse = TRUE)
+  symmetric <- Matrix::Matrix(square, sparse = TRUE)
+  list(
+    dgTMatrix = list(methods::as(s, "TsparseMatrix"), general),
+    dgRMatrix = list(methods::as(s, "RsparseMatrix"), general),
+    dgeMatrix = list(Matrix::Matrix(general, sparse = FALSE), general),
+    dsCMatrix = list(symmetric, square),
+    dsTMatrix = list(methods::as(symmetric, "TsparseMatrix"), square),
+    dsyMatrix = list(Matrix::Matrix(square, sparse = FALSE), square),
+    dspMatrix = list(Matrix::pack(Matrix::Matrix(square, sparse = FALSE)), square),
+    dtCMatrix = list(Matrix::Matrix(square * upper.tri(square, TRUE), sparse = TRUE),
+                     square * upper.tri(square, TRUE)),
+    ddiMatrix = list(Matrix::Diagonal(3, c(4, 1, 9)), diag(c(4, 1, 9))))
 }
+
+test_that("every numeric Matrix class gives the dense matrix's result, MARGIN, se and level kept", {
+  skip_if_not_installed("Matrix")
+  for (case in names(matrix_classes())) {
+    x <- matrix_classes()[[case]][[1]]
+    dense <- matrix_classes()[[case]][[2]]
+    expect_true(methods::is(x, case), label = case)
+    for (margin in 1:2) {
+      sites <- dim(dense)[margin]
+      a <- fisher_alpha(x, MARGIN = margin)
+      expect_length(a, sites)
+      expect_identical(a, fisher_alpha(dense, MARGIN = margin), label = paste(case, margin))
+      for (level in c(0.5, 0.99)) {
+        expect_identical(fisher_alpha(x, MARGIN = margin, se = TRUE, level = level),
+                         fisher_alpha(dense, MARGIN = margin, se = TRUE, level = level),
+                         label = paste(case, margin, level))
+      }
+    }
+  }
+})
+
+test_that("an NA in a sparse matrix gives NA for its site, as in a dense one, both margins", {
+  skip_if_not_installed("Matrix")
+  m <- site_table()
+  m[2, 3] <- NA
+  dense_by_row <- fisher_alpha(m)
+  dense_by_column <- fisher_alpha(m, MARGIN = 2)
+  expect_identical(is.na(dense_by_row), c(s1 = FALSE, s2 = TRUE, s3 = FALSE))
+  expect_identical(is.na(dense_by_column), c(A = FALSE, B = FALSE, C = TRUE, D = FALSE))
+  s <- Matrix::Matrix(m, sparse = TRUE)
+  for (x in list(s, methods::as(s, "TsparseMatrix"), methods::as(s, "RsparseMatrix"))) {
+    expect_identical(fisher_alpha(x), dense_by_row)
+    expect_identical(fisher_alpha(x, MARGIN = 2), dense_by_column)
+    r <- fisher_alpha(x, se = TRUE)
+    expect_true(all(is.na(r["s2", ])) && !any(is.nan(unlist(r["s2", ]))))
+  }
+})
 
 test_that("sites on rows (MARGIN = 1) or columns (MARGIN = 2), named by their dimnames", {
   m <- site_table()
@@ -86,6 +189,9 @@ test_that("a sparse table far too large to be dense is read as it is", {
   expect_identical(a[[7]], fisher_alpha(as.vector(s[7, ])))
   expect_warning(by_column <- fisher_alpha(s, MARGIN = 2), "no individuals")
   expect_identical(by_column[1:5], suppressWarnings(fisher_alpha(as.matrix(s[, 1:5]), MARGIN = 2)))
+  # As triplets and compressed by rows: converted, still sparse.
+  expect_identical(fisher_alpha(methods::as(s, "TsparseMatrix")), a)
+  expect_identical(fisher_alpha(methods::as(s, "RsparseMatrix")), a)
 })
 
 test_that("se = TRUE: alpha, se, the likelihood-ratio interval, species and individuals", {
@@ -117,7 +223,7 @@ test_that("the BCI plots: vegan's alpha to its root-finder's tolerance, where it
   # vegan's root-finder stops within double.eps^0.25 of the root (the
   # default tolerance of R's uniroot); ours is the root to a few ulps.
   expect_lte(max(abs(ours[converged] - theirs[converged])), .Machine$double.eps^0.25)
-  # phyloseq asks vegan for se = TRUE and takes these columns.
+  # se = TRUE: this package's own data frame (vegan's fisher.alpha has no se).
   s <- fisher_alpha(BCI, se = TRUE)
   expect_identical(s$alpha, unname(ours))
   expect_true(all(s$se > 0 & s$lower < s$alpha & s$alpha < s$upper))

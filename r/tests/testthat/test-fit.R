@@ -67,6 +67,73 @@ test_that("bad samples are errors naming the first bad element", {
   expect_error(fit_logarithmic("a"), "Non-numeric")
 })
 
+test_that("a zero is refused with what to do: drop it, or fisher_alpha, which leaves zeros out", {
+  expect_error(fit_logarithmic(c(4, 0, 1)),
+               "x\\[2\\] = 0 is not a value.*drop the zeros.*fisher_alpha\\(\\), which leaves them out")
+  expect_error(fit_logarithmic(c(0, 2), counts = c(1, 1)), "x\\[1\\] = 0 .*drop the zeros")
+  # Other values below 1 are not zeros that a table holds.
+  expect_error(fit_logarithmic(c(4, -1)), "x\\[2\\] = -1 is not a value of the distribution, a whole")
+})
+
+fields <- c("n", "sum", "mean", "prob", "one_minus_prob", "se", "loglik", "alpha", "alpha_se",
+            "chisq", "chisq_df", "chisq_p", "sums")
+
+test_that("a data frame of one row or one column is the sample of its values", {
+  values <- c(3, 1, 7, 1, 2)
+  one_row <- as.data.frame(t(values))
+  one_row$V2 <- 1L  # an integer column among doubles
+  one_column <- data.frame(abundance = values)
+  expect_identical(unclass(fit_logarithmic(one_row))[fields],
+                   unclass(fit_logarithmic(values))[fields])
+  expect_identical(unclass(fit_logarithmic(one_column))[fields],
+                   unclass(fit_logarithmic(values))[fields])
+  # A frequency table as a data frame's columns.
+  counts <- data.frame(n = c(2, 1, 1, 1))
+  expect_identical(unclass(fit_logarithmic(c(1, 2, 3, 7), counts = counts))[fields],
+                   unclass(fit_logarithmic(values))[fields])
+  expect_error(fit_logarithmic(data.frame(a = 1, b = "x")), "column 'b' of 'x' is not numeric")
+  expect_error(fit_logarithmic(data.frame(a = 1:2, b = 3:4)),
+               "2 rows and 2 columns.*unlist\\(x\\[i, \\]\\).*fisher_alpha\\(x\\)")
+  expect_error(fit_logarithmic(1:2, counts = data.frame(a = 1:2, b = 3:4)),
+               "'counts' is a data frame of 2 rows and 2 columns.*counts\\[\\[j\\]\\]$")
+})
+
+test_that("a row of vegan's BCI: its values, with the zeros it holds named as such", {
+  skip_if_not_installed("vegan")
+  BCI <- NULL
+  utils::data("BCI", package = "vegan", envir = environment())
+  first_zero <- which(unlist(BCI[1, ]) == 0)[1]
+  expect_error(fit_logarithmic(BCI[1, ]),
+               paste0("x\\[", first_zero, "\\] = 0 .*fisher_alpha\\(\\), which leaves them out"))
+  x <- unlist(BCI[1, ])
+  f <- fit_logarithmic(x[x > 0])
+  expect_identical(f$alpha, fisher_alpha(BCI[1, ])[[1]])
+  expect_identical(unclass(fit_logarithmic(BCI[1, BCI[1, ] > 0]))[fields], unclass(f)[fields])
+  expect_identical(c(f$n, f$sum), c(93, 448))
+})
+
+test_that("summary prints the interval of 1 - prob in order, lower before upper", {
+  set.seed(13)
+  f <- fit_logarithmic(rlogarithmic(1e4, 0.999))
+  expect_gt(f$prob, 0.99)
+  for (level in c(0.95, 0.5, 0)) {
+    text <- capture.output(print(summary(f, level = level), digits = 10))
+    line <- grep("^1 - prob = ", text, value = TRUE)
+    expect_length(line, 1)
+    parts <- regmatches(line, regexec("^1 - prob = (\\S+) in \\[ (\\S+) , (\\S+) \\]$", line))[[1]]
+    expect_length(parts, 4)
+    numbers <- as.numeric(parts[-1])  # the estimate, then the bounds as printed
+    expect_lte(numbers[2], numbers[1])
+    expect_lte(numbers[1], numbers[3])
+    if (level > 0) expect_lt(numbers[2], numbers[3])
+    # The bounds are 1 minus those of prob.
+    p <- confint(f, "prob", level = level)
+    expect_equal(numbers[2:3], 1 - rev(unname(p[1, ])), tolerance = 1e-9)
+  }
+  small <- fit_logarithmic(c(1, 2, 3, 10))
+  expect_false(any(grepl("1 - prob", capture.output(print(summary(small))))))
+})
+
 test_that("the edges: a sample of ones, and one where prob rounds to 1", {
   ones <- fit_logarithmic(c(1, 1, 1))
   expect_identical(c(ones$prob, ones$alpha, ones$loglik), c(0, Inf, 0))
