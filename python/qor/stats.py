@@ -89,6 +89,23 @@ class logarithmic_gen(_rv_discrete):
     def _rvs(self, p, size=None, random_state=None):
         return _lg.sample(random_state, p, size=size)
 
+    def rvs(self, *args, **kwds):
+        """Random variates, as scipy's rv_discrete.rvs (p, loc, size,
+        random_state), drawn by qor.logarithmic.sample.  A p outside
+        0 < p < 1 raises ValueError, as scipy's does, naming this
+        distribution and where it is documented; scipy's own message would
+        send the reader to a scipy.stats page that does not exist."""
+        parse = {key: value for key, value in kwds.items() if key not in ("random_state", "discrete")}
+        shape_args, _, _, _ = self._parse_args_rvs(*args, **parse)
+        good = _np.asarray(self._argcheck(*shape_args))
+        if not good.all():
+            bad = _np.broadcast_to(_np.asarray(shape_args[0]), good.shape)[~good].ravel()[0]
+            raise ValueError(
+                f"Domain error in arguments: p must satisfy 0 < p < 1, got {bad.item()!r}. "
+                "See the documentation of qor.stats.logarithmic: help(qor.stats.logarithmic), "
+                "and docs/python.md of qor.")
+        return super().rvs(*args, **kwds)
+
     def expect(self, func=None, args=(), loc=0, lb=None, ub=None, conditional=False,
                maxcount=_MAXCOUNT, tolerance=1e-10, chunksize=1024):
         """E[func(X + loc)], summed over whole k, for one p.

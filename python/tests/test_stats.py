@@ -93,6 +93,38 @@ def test_the_far_tail_keeps_its_precision_through_scipy():
     assert logarithmic.isf(1e-300, 0.5) == lg.isf(1e-300, 0.5)
 
 
+
+def _outcome(draw):
+    try:
+        return "ok", np.shape(draw())
+    except Exception as e:  # noqa: BLE001 - the exception is the result compared
+        return type(e), str(e)
+
+
+# rvs as scipy's logser.rvs: the same verdict on every argument, and for a p
+# outside 0 < p < 1 a message that names this distribution's documentation.
+@pytest.mark.parametrize("args,keywords", [
+    ((1.5,), {}), ((0.0,), {}), ((-0.5,), {}), ((np.nan,), {}), (([0.5, 1.5],), {}),
+    ((), dict(p=1.0)), ((0.5,), dict(size=2.5)), ((0.5,), dict(size=-1)),
+    (("0.5",), {}), ((None,), {}), (([0.5, 0.6],), dict(size=3)),
+    ((0.5,), dict(size=(2, 3))), ((0.5,), dict(loc=2, size=4)), (([0.2, 0.9],), {}),
+])
+def test_rvs_errors_are_scipys_and_name_qors_documentation(args, keywords):
+    ours = _outcome(lambda: logarithmic.rvs(*args, random_state=1, **keywords))
+    theirs = _outcome(lambda: scipy_stats.logser.rvs(*args, random_state=1, **keywords))
+    assert ours[0] == theirs[0], (ours, theirs)
+    if ours[0] == "ok":
+        assert ours == theirs
+    elif "Domain error" in theirs[1]:
+        assert "scipy.stats" not in ours[1]
+        assert "qor.stats.logarithmic" in ours[1] and "docs/python.md" in ours[1]
+        assert "0 < p < 1" in ours[1]
+    # The frozen distribution says the same
+    if ours[0] is ValueError and not keywords:
+        with pytest.raises(ValueError, match="qor.stats.logarithmic"):
+            logarithmic(*args).rvs(random_state=1)
+
+
 # --- expect -----------------------------------------------------------------
 
 
