@@ -9,6 +9,7 @@ import fractions
 import functools
 import math
 import pickle
+import re
 
 import numpy as np
 import pytest
@@ -139,6 +140,53 @@ def test_bad_data_raise_naming_the_first_bad_position(data, counts, message):
     if counts is None and message != "empty":
         with pytest.raises(ValueError, match=message):
             Statistics().update(data)
+
+
+ZERO_HINT = r"drop the zeros \(x\[x > 0\]\), or use qor.fisher_alpha\(x\), which leaves them out"
+TABLE_HINT = r"fit\(table, axis=1\) fits each row of a table of abundances \(axis=0 each column\)"
+
+
+def _frame(**columns):
+    pd = pytest.importorskip("pandas")
+    return pd.DataFrame(columns)
+
+
+# Messages that say what to do: a zero (drop it, or fisher_alpha leaves it
+# out), a table given as one sample (axis=1), a DataFrame's text column
+# (named, as R's fisher_alpha names it, and made the index).
+@pytest.mark.parametrize("data,keywords,messages", [
+    ([3, 0, 1], {}, [r"value at position 1 is 0, below 1; ", ZERO_HINT]),
+    (np.array([3.0, 0.0]), {}, [r"position 1 is 0.0, not a whole number", ZERO_HINT]),
+    ([3, 0, 2 ** 64 + 1], {}, [r"position 1 is 0, ", ZERO_HINT]),
+    ([1, 0], dict(counts=[4, 1]), [r"value at position 1 is 0", ZERO_HINT]),
+    (np.array([[1, 2], [0, 3]]), {}, [r"position \(1, 0\) is 0", TABLE_HINT]),
+    ([[1, 2], [3, -1]], {}, [r"position \(1, 1\) is -1", TABLE_HINT]),
+    ("frame zeros", {}, [r"position \(1, 0\) is 0", TABLE_HINT]),
+    ("frame text", dict(axis=1), [r"column 'site' of the DataFrame holds object values, not abundances",
+                                  r"frame.set_index\('site'\)"]),
+    ("frame text", dict(axis=0), [r"column 'site' of the DataFrame holds object values"]),
+    ("frame text", {}, [r"column 'site' of the DataFrame", TABLE_HINT]),
+    ("frame strings", dict(axis=1), [r"column 'plot' of the DataFrame holds string values"]),
+])
+def test_messages_say_what_to_do(data, keywords, messages):
+    frames = {
+        "frame zeros": lambda: _frame(Poa=[1, 0], Carex=[3, 4]),
+        "frame text": lambda: _frame(site=["plot A", "plot B"], Poa=[1, 0], Carex=[3, 4]),
+        "frame strings": lambda: _frame(Poa=[1, 0], plot=_frame(x=["A", "B"])["x"].astype("string")),
+    }
+    if isinstance(data, str):
+        data = frames[data]()
+    with pytest.raises(ValueError) as raised:
+        lg.fit(data, **keywords)
+    for message in messages:
+        assert re.search(message, str(raised.value)), str(raised.value)
+
+
+@pytest.mark.parametrize("data", [[3, -1], [3, 1.5], np.array([2, -4])])
+def test_a_value_that_is_not_a_zero_has_no_word_of_zeros(data):
+    with pytest.raises(ValueError) as raised:
+        lg.fit(data)
+    assert "zeros" not in str(raised.value) and "axis" not in str(raised.value)
 
 
 @pytest.mark.parametrize("values,counts", [
