@@ -10,11 +10,15 @@ Submodules:
 - ``qor.stats``: ``qor.stats.logarithmic``, a scipy.stats discrete
   distribution built on them, with an ``expect`` of its own that stays
   right near p = 1 (scipy is imported only there).
+- ``qor.fisher_alpha(counts, axis=None)``: Fisher's alpha of a sample of
+  species abundances (zeros left out), or of each sample of a table, in
+  the place of scikit-bio's ``fisher_alpha``.
 """
 
 from . import logarithmic
+from ._fisher_alpha import fisher_alpha
 
-__all__ = ["logarithmic", "stats"]
+__all__ = ["logarithmic", "stats", "fisher_alpha"]
 __version__ = "0.1.0"
 
 

@@ -44,6 +44,16 @@ def _float_problem(x, least):
     return None
 
 
+def _bad(what, position, x, problem, least):
+    """The ValueError for the entry x at position; a zero among values
+    says what to do with it."""
+    message = f"{what} at position {position} is {x!r}, {problem}"
+    if least == 1 and not isinstance(x, (bool, _np.bool_)) and x == 0:
+        message += ("; 0 is no value of the logarithmic distribution (k >= 1): drop the zeros "
+                    "(x[x > 0]), or use qor.fisher_alpha(x), which leaves them out as absent species")
+    return ValueError(message)
+
+
 def _of_objects(a, what, least):
     """Python (or numpy) numbers one by one: integers exactly, floats where
     they are whole and below the limit of their type."""
@@ -64,7 +74,7 @@ def _of_objects(a, what, least):
         else:
             problem = f"not a whole number >= {least} below 2**64"
         if problem is not None:
-            raise ValueError(f"{what} at position {_position(j, a.shape)} is {x!r}, {problem}")
+            raise _bad(what, _position(j, a.shape), x, problem, least)
         out[j] = x
     return out
 
@@ -91,7 +101,7 @@ def _as_whole(data, what, least):
         bad = a < least
         if bad.any():
             j = _first_bad(bad)
-            raise ValueError(f"{what} at position {_position(j, a.shape)} is {a.ravel()[j]}, below {least}")
+            raise _bad(what, _position(j, a.shape), a.ravel()[j].item(), f"below {least}", least)
         return _np.ascontiguousarray(a, dtype=_np.uint64).ravel()
     if kind == "f":
         limit = _exact_limit(a.dtype)
@@ -104,8 +114,7 @@ def _as_whole(data, what, least):
         if not good.all():
             j = _first_bad(~good)
             x = a.ravel()[j]
-            raise ValueError(f"{what} at position {_position(j, a.shape)} is {x.item()!r}, "
-                             f"{_float_problem(x, least)}")
+            raise _bad(what, _position(j, a.shape), x.item(), _float_problem(x, least), least)
         return _np.ascontiguousarray(a, dtype=_np.uint64).ravel()
     if kind in "bO":
         return _of_objects(a, what, least)
@@ -366,11 +375,32 @@ class Fit(_Intervals):
                 f"standard_error={self.standard_error!r}, fisher_alpha={self.fisher_alpha!r})")
 
 
+_TABLE_HINT = "fit(table, axis=1) fits each row of a table of abundances (axis=0 each column)"
+
+
+def _text_column(frame):
+    """Why a DataFrame's column is not abundances, for its first column of
+    text or another dtype that is not a number, or None."""
+    for name, dtype in frame.dtypes.items():
+        kind = getattr(getattr(dtype, "subtype", dtype), "kind", "O")
+        if kind not in "iufb":
+            return (f"column {name!r} of the DataFrame holds {dtype} values, not abundances: if it names "
+                    f"the samples, make it the index (frame.set_index({name!r})), or leave it out")
+    return None
+
+
+def _is_frame(data):
+    return type(data).__module__.startswith("pandas.") and hasattr(data, "iloc") and hasattr(data, "columns")
+
+
 def fit(data, counts=None, *, axis=None):
     """The maximum-likelihood fit of the logarithmic distribution.
 
     With axis, data is a 2-D table of abundances and every sample of it is
     fitted (axis=1 each row, axis=0 each column): see qor._table_fit.
+    Without it, data of any shape are one sample, as numpy reduces over
+    every axis; where a 2-D table fails as one (it holds a zero, a text
+    column), the error says that fit(table, axis=1) fits each row.
 
     data: observations (any integer array), or with counts a frequency
     table: the values and how many times each was seen.  Integers are
@@ -378,7 +408,9 @@ def fit(data, counts=None, *, axis=None):
     where they are whole and below 2**53 (a float64 from 2**53 on may be a
     rounded integer: give such values as integers).  Bad data (a value
     below 1, a negative count, a non-integer, such a float, an empty
-    sample) raise ValueError naming the first bad position.
+    sample) raise ValueError naming the first bad position; for a 0 it
+    says to drop the zeros or to use qor.fisher_alpha, which leaves them
+    out.
 
     >>> from qor.logarithmic import fit
     >>> f = fit([1, 1, 1, 2, 3, 1, 7, 1, 2, 1])
@@ -390,7 +422,17 @@ def fit(data, counts=None, *, axis=None):
             raise TypeError("a table fit takes no counts: each entry is a species' abundance")
         from ._table_fit import fit_table
         return fit_table(data, axis)
-    s = Statistics().update(data, counts)
+    # Without an axis the values of any shape are one sample, as numpy
+    # reduces over every axis; a table that is not one says how to fit it.
+    table = counts is None and _np.ndim(data) == 2
+    if table and _is_frame(data) and _text_column(data) is not None:
+        raise ValueError(f"{_text_column(data)}; {_TABLE_HINT}")
+    try:
+        s = Statistics().update(data, counts)
+    except ValueError as e:
+        if table:
+            raise ValueError(f"{e}; {_TABLE_HINT}") from None
+        raise
     if s.n == 0:
         raise ValueError("no fit of an empty sample")
     return s.fit()

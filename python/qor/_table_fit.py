@@ -13,7 +13,7 @@ among threads."""
 import numpy as _np
 
 from . import _qor
-from ._fit import _Intervals
+from ._fit import _Intervals, _text_column
 
 _WORD = 2 ** 64
 
@@ -203,6 +203,9 @@ def _results_of(data, axis, threads, names=None, entry_names=None):
 
 
 def _of_frame(frame, axis, threads):
+    text = _text_column(frame)
+    if text is not None:
+        raise ValueError(text)
     names = frame.index if axis == 1 else frame.columns
     entry_names = frame.columns if axis == 1 else frame.index
     if frame.shape[1] > 0 and all(hasattr(t, "subtype") for t in frame.dtypes):

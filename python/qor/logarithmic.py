@@ -61,6 +61,38 @@ def _bit_generator_of(generator):
         f"not {type(generator).__name__}")
 
 
+def _shape_of(size):
+    """size as numpy reads a shape (np.empty's reading, which numpy's
+    generators share): an integer or a sequence of integers, none
+    negative; a float, even a whole one, or a bool is a TypeError."""
+    try:
+        return _np.empty(size, dtype="V0").shape
+    except (TypeError, ValueError) as e:
+        raise type(e)(f"size {size!r}: {e}") from None
+
+
+def _p_of(p):
+    """p as float64, read as numpy's Generator methods read a parameter: a
+    scalar must be a real number (a str, bytes, None or complex is a
+    TypeError), an ndarray must cast to float64 under the 'safe' rule
+    (complex, object, str or longdouble arrays are a TypeError), and any
+    other sequence is converted element by element."""
+    if isinstance(p, _np.ndarray):
+        if not _np.can_cast(p.dtype, _np.float64, "safe"):
+            raise TypeError(f"p of dtype {p.dtype} does not cast to float64 under numpy's 'safe' rule")
+        return _np.asarray(p, dtype=_np.float64)
+    if isinstance(p, float):
+        return _np.asarray(p)
+    if _np.ndim(p) == 0:
+        if isinstance(p, (str, bytes, bytearray)):
+            raise TypeError(f"p must be a real number, not {type(p).__name__}")
+        try:
+            return _np.asarray(float(p))
+        except TypeError:
+            raise TypeError(f"p must be a real number, not {type(p).__name__}") from None
+    return _np.asarray(p, dtype=_np.float64)
+
+
 def sample(generator, p, size=None, *, out=None):
     """Variates of the logarithmic distribution, as int64.
 
@@ -71,11 +103,17 @@ def sample(generator, p, size=None, *, out=None):
     variates are those of qor_ran_logarithmic, which saturates at
     2**32 - 1 where these go on in 64 bits.
 
+    The arguments are read as ``numpy.random.Generator.logseries(p, size)``
+    reads them, with numpy's exceptions:
+
     generator: a numpy.random.Generator or BitGenerator.
-    p: a scalar or an array broadcast against ``size``; 0 <= p < 1 (p = 0
-    gives 1); anything else, NaN included, raises ValueError.
-    size: the shape of the result; None gives p's shape (a Python int for a
-    scalar p).
+    p: a real number, or an array of them broadcast against ``size``;
+    0 <= p < 1 (p = 0 gives 1); anything else, NaN included, raises
+    ValueError; a str, None, a complex number, or an array that does not
+    cast to float64 safely (complex, object) raises TypeError.
+    size: the shape of the result, an integer or a tuple of integers (a
+    float such as 2.0 raises TypeError, a negative size ValueError); None
+    gives p's shape (a Python int for a scalar p).
     out: an int64 array of that shape to fill, returned.
 
     >>> import numpy as np
@@ -85,11 +123,11 @@ def sample(generator, p, size=None, *, out=None):
     (dtype('int64'), (5,))
     """
     bitgen = _bit_generator_of(generator)
-    p_array = _np.asarray(p, dtype=_np.float64)
+    p_array = _p_of(p)
     if size is None:
         shape = p_array.shape if out is None else _np.shape(out)
     else:
-        shape = (int(size),) if _np.ndim(size) == 0 else tuple(int(s) for s in size)
+        shape = _shape_of(size)
     try:
         p_full = _np.broadcast_to(p_array, shape)
     except ValueError:

@@ -89,6 +89,23 @@ class logarithmic_gen(_rv_discrete):
     def _rvs(self, p, size=None, random_state=None):
         return _lg.sample(random_state, p, size=size)
 
+    def rvs(self, *args, **kwds):
+        """Random variates, as scipy's rv_discrete.rvs (p, loc, size,
+        random_state), drawn by qor.logarithmic.sample.  A p outside
+        0 < p < 1 raises ValueError, as scipy's does, naming this
+        distribution and where it is documented; scipy's own message would
+        send the reader to a scipy.stats page that does not exist."""
+        parse = {key: value for key, value in kwds.items() if key not in ("random_state", "discrete")}
+        shape_args, _, _, _ = self._parse_args_rvs(*args, **parse)
+        good = _np.asarray(self._argcheck(*shape_args))
+        if not good.all():
+            bad = _np.broadcast_to(_np.asarray(shape_args[0]), good.shape)[~good].ravel()[0]
+            raise ValueError(
+                f"Domain error in arguments: p must satisfy 0 < p < 1, got {bad.item()!r}. "
+                "See the documentation of qor.stats.logarithmic: help(qor.stats.logarithmic), "
+                "and docs/python.md of qor.")
+        return super().rvs(*args, **kwds)
+
     def expect(self, func=None, args=(), loc=0, lb=None, ub=None, conditional=False,
                maxcount=_MAXCOUNT, tolerance=1e-10, chunksize=1024):
         """E[func(X + loc)], summed over whole k, for one p.
@@ -98,7 +115,8 @@ class logarithmic_gen(_rv_discrete):
         default), args = (p,), loc, lb and ub (bounds on x, inclusive: the
         sum runs over the whole k with lb <= k + loc <= ub), conditional
         (divide by P(lb <= X + loc <= ub); NaN for an empty range),
-        maxcount (the most terms summed), tolerance (relative, see below,
+        maxcount (the most terms summed, the first chunk always whole, as
+        scipy's sum always takes its first terms), tolerance (relative, see below,
         where scipy's is absolute) and chunksize (the first chunk's length).
         An invalid p gives NaN.
 
@@ -168,8 +186,10 @@ class logarithmic_gen(_rv_discrete):
         left_out = 0.0  # q
         done = False
         k, width, count = first, max(1, int(chunksize)), 0
-        while count < maxcount:
-            size = min(width, last - k + 1, maxcount - count)
+        while count == 0 or count < maxcount:
+            # maxcount never cuts the first chunk: a range of up to
+            # chunksize terms is summed whole whatever maxcount, as scipy's.
+            size = min(width, last - k + 1) if count == 0 else min(width, last - k + 1, maxcount - count)
             ks = _np.arange(k, k + size, dtype=_np.uint64)
             pk = _lg.pmf(ks, p)
             x = ks.astype(_np.float64)
@@ -206,8 +226,10 @@ class logarithmic_gen(_rv_discrete):
             before = (size, share)
         if not done:
             upto = "" if last == _LAST_K else f" <= {last}"
+            at = (f"maxcount = {maxcount} terms" if count <= maxcount else
+                  f"its first chunk of {count} terms (past maxcount = {maxcount})")
             _warnings.warn(
-                f"expect stopped at maxcount = {maxcount} terms, k = {first} to {k - 1}, before the "
+                f"expect stopped at {at}, k = {first} to {k - 1}, before the "
                 f"rest was negligible: it left out P({k - 1} < X{upto}) = {left_out:.3g} of the "
                 f"probability (it summed {_math.fsum(masses):.10g}) and whatever f adds there; "
                 "a larger maxcount goes on",

@@ -4,16 +4,20 @@ test and where there is none, bad data by position, integers taken exactly
 (Python ints included), and the exact sums: the same bits for every
 partition, order of merging, pickling, bytes and Dask chunking."""
 
+import decimal
 import fractions
 import functools
 import math
 import pickle
+import re
 
 import numpy as np
 import pytest
 
 from qor import logarithmic as lg
 from qor.logarithmic import Statistics
+
+import reference as ref
 
 SAMPLE = lg.sample(np.random.default_rng(11), 0.95, size=20000)
 
@@ -138,6 +142,53 @@ def test_bad_data_raise_naming_the_first_bad_position(data, counts, message):
             Statistics().update(data)
 
 
+ZERO_HINT = r"drop the zeros \(x\[x > 0\]\), or use qor.fisher_alpha\(x\), which leaves them out"
+TABLE_HINT = r"fit\(table, axis=1\) fits each row of a table of abundances \(axis=0 each column\)"
+
+
+def _frame(**columns):
+    pd = pytest.importorskip("pandas")
+    return pd.DataFrame(columns)
+
+
+# Messages that say what to do: a zero (drop it, or fisher_alpha leaves it
+# out), a table given as one sample (axis=1), a DataFrame's text column
+# (named, as R's fisher_alpha names it, and made the index).
+@pytest.mark.parametrize("data,keywords,messages", [
+    ([3, 0, 1], {}, [r"value at position 1 is 0, below 1; ", ZERO_HINT]),
+    (np.array([3.0, 0.0]), {}, [r"position 1 is 0.0, not a whole number", ZERO_HINT]),
+    ([3, 0, 2 ** 64 + 1], {}, [r"position 1 is 0, ", ZERO_HINT]),
+    ([1, 0], dict(counts=[4, 1]), [r"value at position 1 is 0", ZERO_HINT]),
+    (np.array([[1, 2], [0, 3]]), {}, [r"position \(1, 0\) is 0", TABLE_HINT]),
+    ([[1, 2], [3, -1]], {}, [r"position \(1, 1\) is -1", TABLE_HINT]),
+    ("frame zeros", {}, [r"position \(1, 0\) is 0", TABLE_HINT]),
+    ("frame text", dict(axis=1), [r"column 'site' of the DataFrame holds object values, not abundances",
+                                  r"frame.set_index\('site'\)"]),
+    ("frame text", dict(axis=0), [r"column 'site' of the DataFrame holds object values"]),
+    ("frame text", {}, [r"column 'site' of the DataFrame", TABLE_HINT]),
+    ("frame strings", dict(axis=1), [r"column 'plot' of the DataFrame holds string values"]),
+])
+def test_messages_say_what_to_do(data, keywords, messages):
+    frames = {
+        "frame zeros": lambda: _frame(Poa=[1, 0], Carex=[3, 4]),
+        "frame text": lambda: _frame(site=["plot A", "plot B"], Poa=[1, 0], Carex=[3, 4]),
+        "frame strings": lambda: _frame(Poa=[1, 0], plot=_frame(x=["A", "B"])["x"].astype("string")),
+    }
+    if isinstance(data, str):
+        data = frames[data]()
+    with pytest.raises(ValueError) as raised:
+        lg.fit(data, **keywords)
+    for message in messages:
+        assert re.search(message, str(raised.value)), str(raised.value)
+
+
+@pytest.mark.parametrize("data", [[3, -1], [3, 1.5], np.array([2, -4])])
+def test_a_value_that_is_not_a_zero_has_no_word_of_zeros(data):
+    with pytest.raises(ValueError) as raised:
+        lg.fit(data)
+    assert "zeros" not in str(raised.value) and "axis" not in str(raised.value)
+
+
 @pytest.mark.parametrize("values,counts", [
     # numpy reads these lists as float64, rounding the large ints
     ([1, 2 ** 63 + 1], None),
@@ -248,4 +299,142 @@ def test_the_examples_of_the_docstrings_run():
     from qor import _fit
 
     failures, tried = doctest.testmod(_fit)
+    assert failures == 0 and tried >= 4
+
+
+# --- qor.fisher_alpha ----------------------------------------------------------
+
+def mp_fisher_alpha(n, total):
+    """The root of n = alpha log(1 + S / alpha), S = total, in mpmath at 60
+    digits (alpha / n falls from inf at S = n as S / n grows), as a Decimal."""
+    import mpmath
+
+    with mpmath.workdps(60):
+        n, s = mpmath.mpf(n), mpmath.mpf(total)
+        g = lambda a: a * mpmath.log1p(s / a) - n  # noqa: E731 - rises with a
+        low, high = mpmath.mpf(n) / mpmath.log1p(s / n), mpmath.mpf(n)
+        while g(high) < 0:
+            high *= 2
+        while g(low) > 0:
+            low /= 2
+        return decimal.Decimal(mpmath.nstr(mpmath.findroot(g, (low, high), solver="anderson"), 50))
+
+
+
+# Samples as scikit-bio users hold them, zeros and all: their alpha against
+# the root of the equation in mpmath, to 2 ulps.
+FISHER_SAMPLES = [
+    [4, 3, 0, 2, 1], [0, 5], [1969, 1001], [0, 1, 2, 0, 3, 0], [1, 1, 2], [2 ** 40, 1],
+    [10 ** 9, 3 * 10 ** 9, 1, 2], [0] * 50 + [1] * 30 + [7], list(range(0, 200)),
+    np.array([0, 12, 0, 3, 1, 1, 0, 7], dtype=np.uint8), np.array([0.0, 4.0, 9.0, 1.0]),
+]
+
+
+@pytest.mark.parametrize("counts", FISHER_SAMPLES, ids=range(len(FISHER_SAMPLES)))
+def test_fisher_alpha_is_the_root_of_fishers_equation_with_the_zeros_left_out(counts):
+    import qor
+
+    present = [int(c) for c in np.asarray(counts).ravel() if c != 0]
+    exact = mp_fisher_alpha(len(present), sum(present))
+    alpha = qor.fisher_alpha(counts)
+    assert type(alpha) is float
+    assert ref.ulps(alpha, exact) <= 2, (alpha, exact)  # 0.37 at most measured
+    # the fit of the non-zero abundances, to the bit
+    assert alpha == lg.fit(present).fisher_alpha
+
+
+@pytest.mark.parametrize("counts,expected", [
+    ([], math.nan), ([0, 0], math.nan), (np.zeros(5, dtype=np.int64), math.nan),  # no species
+    ([1], math.inf), ([1, 0, 1], math.inf), ([0, 1, 1, 1, 0], math.inf),  # singletons only: p = 0
+])
+def test_fisher_alpha_of_no_species_is_nan_and_of_singletons_inf(counts, expected):
+    import qor
+
+    alpha = qor.fisher_alpha(counts)
+    assert alpha == expected or (math.isnan(expected) and math.isnan(alpha))
+
+
+def test_fisher_alpha_takes_the_place_of_scikit_bios_on_vectors_with_zeros():
+    import qor
+
+    alpha = pytest.importorskip("skbio.diversity.alpha")
+    rng = np.random.default_rng(23)
+    compared = 0
+    for _ in range(400):
+        size = int(rng.integers(2, 300))
+        counts = lg.sample(rng, rng.uniform(0.3, 0.999), size=size) * (rng.random(size) < rng.uniform(0.1, 1))
+        ours = qor.fisher_alpha(counts)
+        present = counts[counts > 0]
+        if present.size == 0 or (present == 1).all():
+            # scikit-bio's solver returns a number where there is none
+            assert math.isnan(ours) if present.size == 0 else ours == math.inf
+            continue
+        # scikit-bio minimises its equation's squared residual: agreement to
+        # its solver's tolerance, not to the bit.
+        assert ours == pytest.approx(alpha.fisher_alpha(counts), rel=1e-6, abs=0)
+        compared += 1
+    assert compared > 300
+
+
+def test_fisher_alpha_of_a_table_needs_its_axis_and_is_that_of_each_sample():
+    import qor
+
+    pd = pytest.importorskip("pandas")
+    sparse = pytest.importorskip("scipy.sparse")
+    rng = np.random.default_rng(5)
+    table = lg.sample(rng, 0.95, size=(6, 40)) * (rng.random((6, 40)) < 0.3)
+    table[2] = 0
+    for axis in (1, 0, -1):
+        samples = table if axis % 2 == 1 else table.T
+        want = np.array([qor.fisher_alpha(s) for s in samples])
+        for t in (table, table.tolist(), sparse.csr_matrix(table)):
+            got = qor.fisher_alpha(t, axis=axis)
+            assert isinstance(got, np.ndarray)
+            np.testing.assert_array_equal(got, want)
+    frame = pd.DataFrame(table, index=[f"plot {i}" for i in range(6)])
+    named = qor.fisher_alpha(frame, axis=1)
+    assert isinstance(named, pd.Series) and list(named.index) == list(frame.index)
+    np.testing.assert_array_equal(named.to_numpy(), qor.fisher_alpha(table, axis=1))
+    # Without an axis nothing says whether the sites are rows or columns
+    for t in (table, frame, sparse.csr_matrix(table)):
+        with pytest.raises(ValueError, match=r"axis=1\) gives the alpha of each row"):
+            qor.fisher_alpha(t)
+    # A 1-D sample takes the axes numpy gives it
+    assert qor.fisher_alpha(table[0], axis=0) == qor.fisher_alpha(table[0], axis=-1) == qor.fisher_alpha(table[0])
+    with pytest.raises(np.AxisError):
+        qor.fisher_alpha(table[0], axis=1)
+
+
+# scikit-bio's check of a str vector warns of numpy's elementwise comparison
+@pytest.mark.filterwarnings("ignore:elementwise comparison failed:FutureWarning")
+@pytest.mark.parametrize("counts,error,message", [
+    (5, ValueError, r"not the scalar 5: fisher_alpha\(\[5\]\)"),
+    (np.int64(5), ValueError, "scalar"),
+    (np.array(3.0), ValueError, "scalar"),
+    (np.ones((2, 2, 2), dtype=np.int64), ValueError, "3 dimensions"),
+    ([3, -1, 0], ValueError, "count at position 1 is -1"),
+    ([3, 1.5], ValueError, "count at position 1 is 1.5, not a whole number"),
+    ([3, math.nan], ValueError, "count at position 1 is nan"),
+    (np.array([True, False]), ValueError, "count at position 0 is True"),
+    (["1", "2"], ValueError, "integers"),
+])
+def test_fisher_alpha_refuses_what_is_not_a_sample_of_counts(counts, error, message):
+    import qor
+
+    with pytest.raises(error, match=message):
+        qor.fisher_alpha(counts)
+    # scikit-bio refuses these too, with the same type
+    skbio = pytest.importorskip("skbio.diversity.alpha")
+    if np.ndim(counts) == 0 or isinstance(counts, list) and isinstance(counts[1], int) and counts[1] < 0 \
+            or np.ndim(counts) > 1 or isinstance(counts[0], str):
+        with pytest.raises(error):
+            skbio.fisher_alpha(counts)
+
+
+def test_the_example_of_fisher_alphas_docstring_runs():
+    import doctest
+
+    from qor import _fisher_alpha
+
+    failures, tried = doctest.testmod(_fisher_alpha)
     assert failures == 0 and tried >= 4

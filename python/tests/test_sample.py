@@ -2,6 +2,7 @@
 variate for variate; zeros skipped; the lock held and the GIL released;
 shapes, out=, errors; and a chi-square test of a million draws."""
 
+import re
 import threading
 
 import numpy as np
@@ -166,3 +167,103 @@ def test_a_million_draws_follow_the_pmf(p):
         assert (k == 1).all()
         return
     assert chi_square_p_value(k, p) > 1e-6
+
+
+# --- the arguments, as numpy's Generator.logseries reads them -----------------
+
+def _outcome(draw):
+    """What a call gives: ("ok", shape, Python int or not) or its exception."""
+    try:
+        k = draw()
+    except Exception as e:  # noqa: BLE001 - the exception is the result compared
+        return type(e), str(e)
+    return "ok", np.shape(k), type(k) is int
+
+
+# (p, size, what our message says, or None where the call succeeds)
+ARGUMENTS = [
+    # size: numpy's reading of a shape
+    (0.5, 2.5, r"size 2\.5: .*integer"),
+    (0.5, 2.0, r"size 2\.0: .*integer"),
+    (0.5, np.float64(3), r"size 3\.0"),
+    (0.5, True, r"size True"),
+    (0.5, 3 + 0j, r"size \(3\+0j\)"),
+    (0.5, "3", r"size '3'"),
+    (0.5, (2, 2.0), r"size \(2, 2\.0\)"),
+    (0.5, (2, None), r"size \(2, None\)"),
+    (0.5, np.array([2.0, 3.0]), r"size"),
+    (0.5, -1, r"size -1: negative dimensions"),
+    (0.5, (2, -1), r"size \(2, -1\): negative dimensions"),
+    (0.5, -2 ** 70, r"size"),
+    (0.5, 2 ** 70, r"size"),
+    (0.5, np.int64(3), None),
+    (0.5, np.uint8(3), None),
+    (0.5, np.array(3), None),
+    (0.5, np.array([2, 3]), None),
+    (0.5, [2, 3], None),
+    (0.5, (), None),
+    (0.5, 0, None),
+    (0.5, (0, 3), None),
+    # p: a real number, or an array that casts to float64 safely
+    ("0.5", None, r"p must be a real number, not str"),
+    (np.str_("0.5"), None, r"p must be a real number, not str"),
+    (b"0.5", None, r"p must be a real number, not bytes"),
+    (None, None, r"p must be a real number, not NoneType"),
+    (0.5 + 0j, None, r"p must be a real number, not complex"),
+    (np.datetime64("2020"), None, r"p must be a real number"),
+    (np.array(0.5 + 0j), None, r"complex128 does not cast to float64"),
+    (np.array([0.5 + 0j]), None, r"complex128 does not cast"),
+    (np.array("0.5"), None, r"<U3 does not cast"),
+    (np.array([0.5], dtype=object), None, r"object does not cast"),
+    (np.array(0.5, dtype=object), None, r"object does not cast"),
+    (np.array([0.5], dtype=np.longdouble), None, r"float128 does not cast"),
+    (np.nan, None, r"0 <= p < 1, got nan"),
+    (np.array(np.nan), None, r"got nan"),
+    ([0.5, np.nan], None, r"got nan"),
+    ([None], None, r"got nan"),
+    (1.0, None, r"0 <= p < 1, got 1\.0"),
+    (1.5, None, r"got 1\.5"),
+    (-0.1, None, r"got -0\.1"),
+    (np.inf, None, r"got inf"),
+    (True, None, r"got 1\.0"),
+    (2 ** 80, None, r"0 <= p < 1"),
+    (np.array(1.5), None, r"got 1\.5"),
+    ([0.5, 1.5], None, r"got 1\.5"),
+    ([0.5, "a"], None, r"could not convert"),
+    (0.0, None, None),
+    (0, None, None),
+    (np.float32(0.5), None, None),
+    (np.array(0.5), None, None),
+    (np.array([0.5], dtype=">f8"), None, None),
+    (np.array([0.5], dtype=np.float16), None, None),
+    (np.array([0, 0], dtype=np.uint64), None, None),
+    (np.array([False]), None, None),
+    (__import__("decimal").Decimal("0.5"), None, None),
+    (__import__("fractions").Fraction(1, 2), None, None),
+    (["0.5"], None, None),
+    ((0.5, 0.2), None, None),
+    ([[0.5]], None, None),
+    ([], None, None),
+    # p against size: numpy's broadcasting
+    ([0.1, 0.2], (3, 2), None),
+    ([0.1, 0.2], 3, r"does not broadcast"),
+    ([0.1, 0.2], (2, 1), r"does not broadcast"),
+    ([[0.1], [0.2]], 3, r"does not broadcast"),
+]
+
+
+@pytest.mark.parametrize("p,size,message", ARGUMENTS, ids=[repr(c[:2]) for c in ARGUMENTS])
+def test_arguments_are_read_as_numpys_logseries_reads_them(p, size, message):
+    ours = _outcome(lambda: lg.sample(np.random.default_rng(1), p, size=size))
+    theirs = _outcome(lambda: np.random.default_rng(1).logseries(p, size=size))
+    # The same verdict: the same shape (a Python int for a scalar), or the
+    # same exception type.
+    assert ours[0] == theirs[0], (ours, theirs)
+    if message is None:
+        assert ours == theirs
+    else:
+        assert re.search(message, ours[1]), ours[1]
+    # out= takes the same size as the result
+    if message is None and size is not None:
+        out = np.empty(np.shape(np.empty(size)), dtype=np.int64)
+        assert lg.sample(np.random.default_rng(1), p, size=size, out=out) is out

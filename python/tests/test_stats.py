@@ -6,6 +6,7 @@ distribution's own expect against closed forms and mpmath's sums, near
 p = 1 too, with scipy's lb, ub, loc and conditional, and its warning."""
 
 import pickle
+import warnings
 
 import numpy as np
 import pytest
@@ -91,6 +92,38 @@ def test_the_far_tail_keeps_its_precision_through_scipy():
     assert logarithmic.sf(1000, 0.5) == lg.sf(1000, 0.5) > 1e-305
     assert logarithmic.logsf(10 ** 6, 0.5) == lg.logsf(10 ** 6, 0.5)
     assert logarithmic.isf(1e-300, 0.5) == lg.isf(1e-300, 0.5)
+
+
+
+def _outcome(draw):
+    try:
+        return "ok", np.shape(draw())
+    except Exception as e:  # noqa: BLE001 - the exception is the result compared
+        return type(e), str(e)
+
+
+# rvs as scipy's logser.rvs: the same verdict on every argument, and for a p
+# outside 0 < p < 1 a message that names this distribution's documentation.
+@pytest.mark.parametrize("args,keywords", [
+    ((1.5,), {}), ((0.0,), {}), ((-0.5,), {}), ((np.nan,), {}), (([0.5, 1.5],), {}),
+    ((), dict(p=1.0)), ((0.5,), dict(size=2.5)), ((0.5,), dict(size=-1)),
+    (("0.5",), {}), ((None,), {}), (([0.5, 0.6],), dict(size=3)),
+    ((0.5,), dict(size=(2, 3))), ((0.5,), dict(loc=2, size=4)), (([0.2, 0.9],), {}),
+])
+def test_rvs_errors_are_scipys_and_name_qors_documentation(args, keywords):
+    ours = _outcome(lambda: logarithmic.rvs(*args, random_state=1, **keywords))
+    theirs = _outcome(lambda: scipy_stats.logser.rvs(*args, random_state=1, **keywords))
+    assert ours[0] == theirs[0], (ours, theirs)
+    if ours[0] == "ok":
+        assert ours == theirs
+    elif "Domain error" in theirs[1]:
+        assert "scipy.stats" not in ours[1]
+        assert "qor.stats.logarithmic" in ours[1] and "docs/python.md" in ours[1]
+        assert "0 < p < 1" in ours[1]
+    # The frozen distribution says the same
+    if ours[0] is ValueError and not keywords:
+        with pytest.raises(ValueError, match="qor.stats.logarithmic"):
+            logarithmic(*args).rvs(random_state=1)
 
 
 # --- expect -----------------------------------------------------------------
@@ -196,6 +229,42 @@ def test_expect_edges():
     mean = ref.mp_moments(0.999999)[0]
     assert relative(e(counted, args=(0.999999,), tolerance=1e-4), mean) <= 1e-4
     assert sum(calls) < 1.5e7  # 2.5e7 at the default 1e-10
+
+
+# maxcount = 1, as scipy's expect takes it: a range that the first chunk
+# covers is summed whole and without a warning; an unbounded one gives the
+# sum of the first chunk, with a warning, as scipy's warns.
+@pytest.mark.parametrize("p,keywords,exact", [
+    (0.5, dict(ub=3), lambda: ref.mp_first_moment(0.5, 1, 3)),
+    (0.5, dict(lb=2, ub=5), lambda: ref.mp_first_moment(0.5, 2, 5)),
+    (0.9, dict(ub=4, conditional=True), lambda: ref.mp_first_moment(0.9, 1, 4) / ref.mp_probability(0.9, 1, 4)),
+    (0.999, dict(lb=10, ub=1000), lambda: ref.mp_first_moment(0.999, 10, 1000)),
+    (0.999, dict(lb=10, ub=1033, chunksize=1024), lambda: ref.mp_first_moment(0.999, 10, 1033)),
+    (0.5, dict(ub=1), lambda: ref.mp_first_moment(0.5, 1, 1)),
+    (0.5, {}, lambda: ref.mp_moments(0.5)[0]),
+    (0.5, dict(lb=5), lambda: ref.mp_first_moment(0.5, 5)),
+    (0.3, dict(chunksize=1, ub=1), lambda: ref.mp_first_moment(0.3, 1, 1)),
+])
+def test_expect_with_maxcount_1_sums_its_first_chunk_whole_as_scipy_does(p, keywords, exact):
+    with warnings.catch_warnings(record=True) as ours_warned:
+        warnings.simplefilter("always")
+        ours = logarithmic.expect(args=(p,), maxcount=1, **keywords)
+    assert relative(ours, exact()) <= 1e-13
+    # scipy's logser warns (or not) alike on the same call, with the same
+    # first chunk (scipy's own is 32 terms)
+    with warnings.catch_warnings(record=True) as theirs_warned:
+        warnings.simplefilter("always")
+        theirs = scipy_stats.logser.expect(args=(p,), maxcount=1, **{"chunksize": 1024, **keywords})
+    assert bool(ours_warned) == bool(theirs_warned)
+    assert all(w.category is IncompleteSumWarning for w in ours_warned)
+    if ours_warned:
+        assert "first chunk of 1024 terms (past maxcount = 1), k = " in str(ours_warned[0].message)
+    else:
+        assert theirs == pytest.approx(ours, rel=1e-12)
+    # the frozen distribution passes maxcount on
+    loc = keywords.pop("loc", 0)
+    if not ours_warned:
+        assert logarithmic(p, loc=loc).expect(maxcount=1, **keywords) == ours
 
 
 @pytest.mark.filterwarnings("error::RuntimeWarning")
