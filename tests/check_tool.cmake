@@ -325,8 +325,14 @@ expect_table_refused(comma_in_whitespace "12\n40,42\n"
 expect_table_refused(comma_given_whitespace "40,42\n"
   "line 1: '40,42' is not a positive whole number; the fields are separated by white space \\(--separator\\): if ',' separates them"
   --separator whitespace)
-expect_table_refused(decimal_comma "1;2,5\n"
-  "line 1: '2,5' is not a positive whole number; the fields are separated by ';', as found on line 1: if ',' separates them, use --separator ,")
+# Under ';' a comma is the decimal mark: 2,5 is no whole number, and no
+# other separator is suggested; 12,0 is 12.
+file(WRITE ${WORK_DIR}/decimal_comma.txt "1;2,5\n")
+expect_run(fit_table_decimal_comma 2 "^$" "^qor-logarithmic: line 1: '2,5' is not a positive whole number\n$"
+           fit ${WORK_DIR}/decimal_comma.txt)
+expect_run(fit_table_decimal_comma_given 2 "^$" "^qor-logarithmic: line 1: '2,5' is not a positive whole number\n$"
+           fit ${WORK_DIR}/decimal_comma.txt --separator semicolon)
+expect_table_fit(decimal_comma_whole "1;12,0\n" "2 observations[^\n]*= 13 ")
 expect_table_refused(space_in_tab "1\t2 3\n"
   "line 1: '2 3' is not a positive whole number; the fields are separated by tab, as found on line 1: if white space separates them, use --separator whitespace")
 expect_table_refused(empty_field "1,,3\n" "line 1: field 2 is empty, where a positive whole number belongs")
@@ -456,8 +462,22 @@ foreach(row name IN ZIP_LISTS rows names)
     list(APPEND files ${WORK_DIR}/alone_${file_name}.txt)
   endif()
 endforeach()
-string(REPLACE ";" "\r\n" table "${rows}")
-file(WRITE ${WORK_DIR}/sites.csv "site,s1,s2,s3,s4\r\n${table}\r\n")
+# Under the header every row has its fields: the short rows end in zeros.
+list(LENGTH drawn width)
+set(table "")
+foreach(row IN LISTS rows)
+  string(REGEX REPLACE "^\"[^\"]*\"" "" unquoted "${row}")
+  string(REGEX MATCHALL "," separators "${unquoted}")
+  list(LENGTH separators values)
+  math(EXPR padding "${width} - ${values}")
+  string(REPEAT ",0" ${padding} zeros)
+  string(APPEND table "${row}${zeros}\r\n")
+endforeach()
+set(species_titles "site")
+foreach(i RANGE 1 ${width})
+  string(APPEND species_titles ",s${i}")
+endforeach()
+file(WRITE ${WORK_DIR}/sites.csv "${species_titles}\r\n${table}")
 expect_run(fit_by_row 0 "" "^qor-logarithmic: warning: line 3: sample 'B' holds no value above 0: its fit is nan\n$"
            fit --by-row --header ${WORK_DIR}/sites.csv)
 expect_table_as_alone(fit_by_row "${last_output}" "${names}" "${files}")
@@ -526,13 +546,13 @@ function(expect_table_rejected name text code out_regex message)
              fit ${WORK_DIR}/bad_${name}.txt ${ARGN})
 endfunction()
 expect_table_rejected(by_row_bad_cell "a,1,2\nb,3,x\n" 2 "^sample\t[^\n]*\na\t2\t3\t[^\n]*\n$"
-                      "line 2: 'x' is not an abundance \\(a whole number\\)" --by-row)
-expect_table_rejected(by_row_negative "a 1 -2\n" 2 "^$" "line 1: '-2' is not an abundance" --by-row)
+                      "line 2, column 3, row 'b': 'x' is not an abundance \\(a whole number\\)" --by-row)
+expect_table_rejected(by_row_negative "a 1 -2\n" 2 "^$" "line 1, column 3, row 'a': '-2' is not an abundance" --by-row)
 expect_table_rejected(by_row_empty_cell "a,1,,2\n" 2 "^$"
-                      "line 1: field 3 is empty, where an abundance \\(a whole number\\) belongs" --by-row)
-expect_table_rejected(by_column_bad_cell "1,2\n3,x\n" 2 "^$" "line 2: 'x' is not an abundance" --by-column)
+                      "line 1, column 3, row 'a': the cell is empty, where an abundance \\(a whole number\\) belongs" --by-row)
+expect_table_rejected(by_column_bad_cell "1,2\n3,x\n" 2 "^$" "line 2, column 2: 'x' is not an abundance" --by-column)
 expect_table_rejected(by_column_short_line "sp1,1,2\nsp2,3\n" 2 "^$" "line 2: 2 fields, where line 1 has 3" --by-column)
-expect_table_rejected(by_column_long_line "sp1,1,2\nsp2,3,4,5\n" 2 "^$" "line 2: field 4, where line 1 has 3" --by-column)
+expect_table_rejected(by_column_long_line "sp1,1,2\nsp2,3,4,5\n" 2 "^$" "line 2: 4 fields, where line 1 has 3" --by-column)
 expect_table_rejected(by_column_header_width "\nS1,S2\nsp1,1,2,3\n" 2 "^$" "line 2: the header has 2 fields, where line 3 has 4"
                       --by-column --header)
 expect_table_rejected(by_row_empty "\n\n" 2 "^$" "no samples: the input holds no line" --by-row)
@@ -541,7 +561,7 @@ expect_table_rejected(by_column_header_only "a,b\n" 2 "^$" "no samples: the inpu
 expect_table_rejected(by_column_names_only "sp1\nsp2\n" 2 "^$" "line 1: no column of abundances: the line's one field is a name"
                       --by-column)
 expect_table_rejected(by_column_names_hint "taxon,S1\nsp1,3\n" 2 "^$"
-                      "line 1: 'S1' is not an abundance \\(a whole number\\); to skip a first line of names \\(or a comment\\), use --header"
+                      "line 1, column 2, row 'taxon': 'S1' is not an abundance \\(a whole number\\); to skip a first line of names \\(or a comment\\), use --header"
                       --by-column)
 foreach(case "--by-row;--counts|--by-row reads every field of a table as an abundance: it takes no --counts"
              "--by-column;--column;2|--by-column reads every field of a table as an abundance: it takes no --column"
