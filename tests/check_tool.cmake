@@ -325,8 +325,14 @@ expect_table_refused(comma_in_whitespace "12\n40,42\n"
 expect_table_refused(comma_given_whitespace "40,42\n"
   "line 1: '40,42' is not a positive whole number; the fields are separated by white space \\(--separator\\): if ',' separates them"
   --separator whitespace)
-expect_table_refused(decimal_comma "1;2,5\n"
-  "line 1: '2,5' is not a positive whole number; the fields are separated by ';', as found on line 1: if ',' separates them, use --separator ,")
+# Under ';' a comma is the decimal mark: 2,5 is no whole number, and no
+# other separator is suggested; 12,0 is 12.
+file(WRITE ${WORK_DIR}/decimal_comma.txt "1;2,5\n")
+expect_run(fit_table_decimal_comma 2 "^$" "^qor-logarithmic: line 1: '2,5' is not a positive whole number\n$"
+           fit ${WORK_DIR}/decimal_comma.txt)
+expect_run(fit_table_decimal_comma_given 2 "^$" "^qor-logarithmic: line 1: '2,5' is not a positive whole number\n$"
+           fit ${WORK_DIR}/decimal_comma.txt --separator semicolon)
+expect_table_fit(decimal_comma_whole "1;12,0\n" "2 observations[^\n]*= 13 ")
 expect_table_refused(space_in_tab "1\t2 3\n"
   "line 1: '2 3' is not a positive whole number; the fields are separated by tab, as found on line 1: if white space separates them, use --separator whitespace")
 expect_table_refused(empty_field "1,,3\n" "line 1: field 2 is empty, where a positive whole number belongs")
@@ -456,8 +462,22 @@ foreach(row name IN ZIP_LISTS rows names)
     list(APPEND files ${WORK_DIR}/alone_${file_name}.txt)
   endif()
 endforeach()
-string(REPLACE ";" "\r\n" table "${rows}")
-file(WRITE ${WORK_DIR}/sites.csv "site,s1,s2,s3,s4\r\n${table}\r\n")
+# Under the header every row has its fields: the short rows end in zeros.
+list(LENGTH drawn width)
+set(table "")
+foreach(row IN LISTS rows)
+  string(REGEX REPLACE "^\"[^\"]*\"" "" unquoted "${row}")
+  string(REGEX MATCHALL "," separators "${unquoted}")
+  list(LENGTH separators values)
+  math(EXPR padding "${width} - ${values}")
+  string(REPEAT ",0" ${padding} zeros)
+  string(APPEND table "${row}${zeros}\r\n")
+endforeach()
+set(species_titles "site")
+foreach(i RANGE 1 ${width})
+  string(APPEND species_titles ",s${i}")
+endforeach()
+file(WRITE ${WORK_DIR}/sites.csv "${species_titles}\r\n${table}")
 expect_run(fit_by_row 0 "" "^qor-logarithmic: warning: line 3: sample 'B' holds no value above 0: its fit is nan\n$"
            fit --by-row --header ${WORK_DIR}/sites.csv)
 expect_table_as_alone(fit_by_row "${last_output}" "${names}" "${files}")
@@ -526,13 +546,13 @@ function(expect_table_rejected name text code out_regex message)
              fit ${WORK_DIR}/bad_${name}.txt ${ARGN})
 endfunction()
 expect_table_rejected(by_row_bad_cell "a,1,2\nb,3,x\n" 2 "^sample\t[^\n]*\na\t2\t3\t[^\n]*\n$"
-                      "line 2: 'x' is not an abundance \\(a whole number\\)" --by-row)
-expect_table_rejected(by_row_negative "a 1 -2\n" 2 "^$" "line 1: '-2' is not an abundance" --by-row)
+                      "line 2, column 3, row 'b': 'x' is not an abundance \\(a whole number\\)" --by-row)
+expect_table_rejected(by_row_negative "a 1 -2\n" 2 "^$" "line 1, column 3, row 'a': '-2' is not an abundance" --by-row)
 expect_table_rejected(by_row_empty_cell "a,1,,2\n" 2 "^$"
-                      "line 1: field 3 is empty, where an abundance \\(a whole number\\) belongs" --by-row)
-expect_table_rejected(by_column_bad_cell "1,2\n3,x\n" 2 "^$" "line 2: 'x' is not an abundance" --by-column)
+                      "line 1, column 3, row 'a': the cell is empty, where an abundance \\(a whole number\\) belongs" --by-row)
+expect_table_rejected(by_column_bad_cell "1,2\n3,x\n" 2 "^$" "line 2, column 2: 'x' is not an abundance" --by-column)
 expect_table_rejected(by_column_short_line "sp1,1,2\nsp2,3\n" 2 "^$" "line 2: 2 fields, where line 1 has 3" --by-column)
-expect_table_rejected(by_column_long_line "sp1,1,2\nsp2,3,4,5\n" 2 "^$" "line 2: field 4, where line 1 has 3" --by-column)
+expect_table_rejected(by_column_long_line "sp1,1,2\nsp2,3,4,5\n" 2 "^$" "line 2: 4 fields, where line 1 has 3" --by-column)
 expect_table_rejected(by_column_header_width "\nS1,S2\nsp1,1,2,3\n" 2 "^$" "line 2: the header has 2 fields, where line 3 has 4"
                       --by-column --header)
 expect_table_rejected(by_row_empty "\n\n" 2 "^$" "no samples: the input holds no line" --by-row)
@@ -541,7 +561,7 @@ expect_table_rejected(by_column_header_only "a,b\n" 2 "^$" "no samples: the inpu
 expect_table_rejected(by_column_names_only "sp1\nsp2\n" 2 "^$" "line 1: no column of abundances: the line's one field is a name"
                       --by-column)
 expect_table_rejected(by_column_names_hint "taxon,S1\nsp1,3\n" 2 "^$"
-                      "line 1: 'S1' is not an abundance \\(a whole number\\); to skip a first line of names \\(or a comment\\), use --header"
+                      "line 1, column 2, row 'taxon': 'S1' is not an abundance \\(a whole number\\); to skip a first line of names \\(or a comment\\), use --header"
                       --by-column)
 foreach(case "--by-row;--counts|--by-row reads every field of a table as an abundance: it takes no --counts"
              "--by-column;--column;2|--by-column reads every field of a table as an abundance: it takes no --column"
@@ -552,4 +572,142 @@ foreach(case "--by-row;--counts|--by-row reads every field of a table as an abun
   string(REPLACE "|" ";" parts "${case}")
   list(POP_BACK parts message)
   expect_rejected(fit_table_options "${message}" fit ${WORK_DIR}/sites.csv ${parts})
+endforeach()
+
+# Tables as pandas and R write them, from BCI's 50 plots (the file is R's
+# write.csv(BCI), whose row names are quoted): every other form gives its
+# lines, and plot 1 its 93 species and 448 individuals, never the row name
+# as one more species.  pandas' to_csv() and R's write.csv(quote = FALSE)
+# leave the corner above the row names empty, R's write.table leaves it
+# out; pandas writes an integer column that held a NaN as 12.0, and with
+# sep=";", decimal="," as 12,0.
+expect_run(fit_bci_write_csv 0 "^sample\t[^\n]*\n1\t93\t448\t[^\t]*\t[^\t]*\t[^\t]*\t35\\.67[0-9]*\t" "^$"
+           fit --by-row --header ${BCI_CSV})
+set(bci_lines "${last_output}")
+file(READ ${BCI_CSV} bci)
+string(REPLACE "\"" "" bci_to_csv "${bci}")
+string(REPLACE "," "\t" bci_to_csv_tab "${bci_to_csv}")
+string(REGEX REPLACE "^\"\"," "" bci_write_table "${bci}")
+string(REPLACE "," " " bci_write_table "${bci_write_table}")
+string(REPLACE "\"" "" bci_write_table_bare "${bci_write_table}")
+string(REGEX REPLACE ",([0-9]+)" ",\\1.0" bci_to_csv_floats "${bci_to_csv}")
+string(FIND "${bci_to_csv}" "\n" header_end)
+string(SUBSTRING "${bci_to_csv}" 0 ${header_end} bci_semicolon_header)
+string(SUBSTRING "${bci_to_csv}" ${header_end} -1 bci_semicolon)
+string(REPLACE "," "|" bci_semicolon_header "${bci_semicolon_header}")
+string(REGEX REPLACE ",([0-9]+)" "|\\1,0" bci_semicolon "${bci_semicolon}")
+string(REPLACE "|" ";" bci_semicolon "${bci_semicolon_header}${bci_semicolon}")
+foreach(form to_csv to_csv_tab write_table write_table_bare to_csv_floats semicolon)
+  file(WRITE ${WORK_DIR}/bci_${form}.txt "${bci_${form}}")
+  expect_run(fit_bci_${form} 0 "" "^$" fit --by-row --header ${WORK_DIR}/bci_${form}.txt)
+  if(NOT last_output STREQUAL bci_lines)
+    message(SEND_ERROR "BCI as ${form} writes it: other lines than R's write.csv:\n${last_output}")
+  endif()
+endforeach()
+# So by column, and by row without the header's help: a first column of
+# numbers under an empty corner, or under a header one field short, holds
+# names, never a sample or a species of its own.
+expect_table(by_column_numbers_under_empty_corner ",S1,S2\n1,3,0\n2,1,2\n"
+             "S1\t2\t4\t[^\n]*\nS2\t1\t2\t[^\n]*\n$" "^$" --by-column --header)
+expect_table(by_column_numbers_under_short_header "S1 S2\n1 3 0\n2 1 2\n"
+             "S1\t2\t4\t[^\n]*\nS2\t1\t2\t[^\n]*\n$" "^$" --by-column --header)
+expect_table(by_row_numbers_under_empty_corner "\t\"s1\"\t\"s2\"\n7\t3\t1\n8\t5\t0\n"
+             "7\t2\t4\t[^\n]*\n8\t1\t5\t[^\n]*\n$" "^$" --by-row --header)
+# A column of values the header leaves untitled is refused, never fitted.
+foreach(mode --by-row --by-column)
+  expect_table_rejected(untitled_column${mode} "site,s1,,s3\nA,1,2,3\n" 2 "^$"
+    "line 1: the header leaves column 3 untitled: a column of abundances needs a name \\(only the first column, of names, may have none\\)"
+    ${mode} --header)
+endforeach()
+# Under a header every line has its width, by row as by column: the line
+# and both counts are named.  (Without a header, by row, each line is a
+# sample of its own length.)
+foreach(mode --by-row --by-column)
+  set(before "^$")
+  if(mode STREQUAL "--by-row")
+    set(before "^sample\t[^\n]*\n1\t4\t10\t[^\n]*\n$")
+  endif()
+  expect_table_rejected(short_row${mode} "a,b,c,d\n1,2,3,4\n5,6\n" 2 "${before}"
+                        "line 3: 2 fields, where the header \\(line 1\\) and line 2 have 4" ${mode} --header)
+  expect_table_rejected(long_row${mode} "a,b,c,d\n1,2,3,4\n1,2,3,4,5\n" 2 "${before}"
+                        "line 3: 5 fields, where the header \\(line 1\\) and line 2 have 4" ${mode} --header)
+  expect_table_rejected(short_first_row${mode} "a,b,c,d\n1,2\n1,2,3,4\n" 2 "^$"
+                        "line 1: the header has 4 fields, where line 2 has 2" ${mode} --header)
+  expect_table_rejected(long_first_row${mode} "a,b,c,d\n1,2,3,4,5,6\n" 2 "^$"
+                        "line 1: the header has 4 fields, where line 2 has 6" ${mode} --header)
+  string(REPLACE "\n1\t" "\nx\t" named_before "${before}")
+  expect_table_rejected(row_short_of_names${mode} "a,b,c,d\nx,1,2,3,4\n1,2,3,4\n" 2 "${named_before}"
+                        "line 3: 4 fields, where line 2 has 5" ${mode} --header)
+endforeach()
+# Names are decided once, on the first line of data: a word later in a
+# column of numbers is an error naming its line and column, a quoted number
+# there a value.  A first field quoted before bare numbers names its row (R's
+# write.csv), and names it on every line; where every field is quoted
+# (Python's csv.QUOTE_ALL) the fields are read by what they hold.
+expect_table_rejected(by_row_word_after_numbers "1,2,3\nx,4,5\n" 2 "^sample\t[^\n]*\n1\t3\t6\t[^\n]*\n$"
+  "line 2, column 1: 'x' is not an abundance \\(a whole number\\); column 1 holds abundances, as line 1's first field '1' is a number \\(--names takes the first column for names\\)"
+  --by-row)
+expect_table(by_row_quoted_number_after_numbers "1,2,3\n\"3\",4,5\n" "1\t3\t6\t[^\n]*\n2\t3\t12\t[^\n]*\n$" "^$" --by-row)
+expect_table(by_row_names_quoted_then_bare "\"1\",3,0\n2,5,2\n" "1\t1\t3\t[^\n]*\n2\t2\t7\t[^\n]*\n$" "^$" --by-row)
+expect_table(by_row_every_field_quoted "\"3\",\"4\"\n\"5\",\"6\"\n" "1\t2\t7\t[^\n]*\n2\t2\t11\t[^\n]*\n$" "^$" --by-row)
+# Whole numbers as spreadsheets and pandas write them are the integers;
+# a cell that is no whole number is named by its line, its column, the
+# column's title and the row's name.
+file(WRITE ${WORK_DIR}/whole_integers.txt "site,s1,s2,s3,s4,s5,s6\nA,12,3,10,0,0,18446744073709551615\n")
+file(WRITE ${WORK_DIR}/whole_floats.txt "site,s1,s2,s3,s4,s5,s6\nA,12.0,3.,1e1,-0.0,0.0,1.8446744073709551615e19\n")
+expect_run(fit_whole_integers 0 "^sample\t[^\n]*\nA\t4\t18446744073709551640\t" "^$" fit --by-row --header ${WORK_DIR}/whole_integers.txt)
+set(integers "${last_output}")
+expect_run(fit_whole_floats 0 "" "^$" fit --by-row --header ${WORK_DIR}/whole_floats.txt)
+if(NOT last_output STREQUAL integers)
+  message(SEND_ERROR "whole numbers written as floats fit otherwise:\n${integers}${last_output}")
+endif()
+foreach(case "12.5|'12\\.5' is not an abundance \\(a whole number\\)"
+             "1.0000000000000001|'1\\.0000000000000001' is not an abundance \\(a whole number\\)"
+             "-1|'-1' is not an abundance \\(a whole number\\)"
+             "NA|'NA' is not an abundance \\(a whole number\\)"
+             "nan|'nan' is not an abundance \\(a whole number\\)"
+             "|the cell is empty, where an abundance \\(a whole number\\) belongs"
+             "1e20|'1e20' is beyond 2\\^64 - 1 = 18446744073709551615")
+  string(REPLACE "|" ";" parts "${case}")
+  list(GET parts 0 cell)
+  list(GET parts 1 message)
+  string(MAKE_C_IDENTIFIER "cell_${cell}" name)
+  file(WRITE ${WORK_DIR}/${name}.txt ",s1,s2\nA,1,${cell}\n")
+  expect_run(fit_${name} 2 "^$" "^qor-logarithmic: line 2, column 3 \\('s2'\\), row 'A': ${message}\n$"
+             fit --by-row --header ${WORK_DIR}/${name}.txt)
+endforeach()
+# Under ';' a comma is a decimal mark: 1,5 is no whole number, and no other
+# separator is suggested.
+string(REPLACE "|" ";" cells "site|s1|s2\nA|1|1,5\n")
+file(WRITE ${WORK_DIR}/cell_decimal_comma.txt "${cells}")
+expect_run(fit_cell_decimal_comma 2 "^$"
+           "^qor-logarithmic: line 2, column 3 \\('s2'\\), row 'A': '1,5' is not an abundance \\(a whole number\\)\n$"
+           fit --by-row --header --separator semicolon ${WORK_DIR}/cell_decimal_comma.txt)
+expect_table_rejected(by_column_cell_named "taxon,S1,S2\nPoa,1,x\n" 2 "^$"
+                      "line 2, column 3 \\('S2'\\), row 'Poa': 'x' is not an abundance" --by-column --header)
+# Every control byte of a name, 0x00 to 0x1f and 0x7f, is escaped in the
+# output (tab, line feed, carriage return as \t, \n, \r) and in messages.
+foreach(byte RANGE 0 32)
+  if(byte EQUAL 32)
+    set(byte 127)
+  endif()
+  math(EXPR o1 "${byte} / 64")
+  math(EXPR o2 "(${byte} / 8) % 8")
+  math(EXPR o3 "${byte} % 8")
+  math(EXPR h1 "${byte} / 16")
+  math(EXPR h2 "${byte} % 16")
+  string(SUBSTRING "0123456789abcdef" ${h1} 1 h1)
+  string(SUBSTRING "0123456789abcdef" ${h2} 1 h2)
+  set(in_output "\\\\x${h1}${h2}")
+  if(byte EQUAL 9)
+    set(in_output "\\\\t")
+  elseif(byte EQUAL 10)
+    set(in_output "\\\\n")
+  elseif(byte EQUAL 13)
+    set(in_output "\\\\r")
+  endif()
+  expect_fit_of_bytes(fit_name_byte_${byte} 0
+    "^sample\t[^\n]*\na${in_output}b\t0\t0(\tnan)+\n$"
+    "^qor-logarithmic: warning: line 1: sample 'a\\\\x${h1}${h2}b' holds no value above 0: its fit is nan\n$"
+    "\"a\\${o1}${o2}${o3}b\",0\\n" --by-row)
 endforeach()

@@ -2,7 +2,9 @@
 // semicolons and tabs, the separator found on the first line that is not
 // blank, RFC 4180 quotes, CRLF and CR line ends, lines that are blank or
 // padded with separators, and the bytes read ahead to find the separator
-// given back whole.
+// given back whole; cells read as counts, and names escaped for messages
+// and for tab-separated output.
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <random>
@@ -268,6 +270,121 @@ TEST(TableReader, SplitsAsAPlainSplitterWhereNothingIsQuoted) {
           << "'" << text << "' " << static_cast<int>(s);
     }
   }
+}
+
+// Cells as spreadsheets, pandas and R write whole numbers, read exactly:
+// a double would take 1.0000000000000001 for 1 and 9007199254740993 for
+// ...992.  Each side of each boundary: 0 and 2^64 - 1, whole and not, a
+// sign, an exponent, the decimal comma of files separated by ';'.
+struct count_case {
+  const char* token;
+  bool decimal_comma;
+  qor::cli::number expected;
+  std::uint64_t value;
+};
+
+TEST(TableReader, ReadsWholeNumbersHoweverWritten) {
+  using qor::cli::number;
+  const count_case counts[] = {
+      {"12", false, number::ok, 12},
+      {"007", false, number::ok, 7},
+      {"+7", false, number::ok, 7},
+      {"12.0", false, number::ok, 12},  // pandas: an integer column that held a NaN
+      {"12.", false, number::ok, 12},
+      {"12.000", false, number::ok, 12},
+      {"1e3", false, number::ok, 1000},
+      {"1E+3", false, number::ok, 1000},
+      {"1.5e1", false, number::ok, 15},
+      {"100e-2", false, number::ok, 1},
+      {"0.012e3", false, number::ok, 12},
+      {"0", false, number::ok, 0},
+      {"0.0", false, number::ok, 0},
+      {"-0", false, number::ok, 0},
+      {"-0.0", false, number::ok, 0},
+      {"0e999999999999999999999", false, number::ok, 0},
+      {"9007199254740993", false, number::ok, 9007199254740993U},  // 2^53 + 1, no double
+      {"9007199254740993.0", false, number::ok, 9007199254740993U},
+      {"18446744073709551615", false, number::ok, UINT64_MAX},
+      {"18446744073709551615.0", false, number::ok, UINT64_MAX},
+      {"1.8446744073709551615e19", false, number::ok, UINT64_MAX},
+      {"18446744073709551616", false, number::too_large, 0},
+      {"1.8446744073709551616e19", false, number::too_large, 0},
+      {"100000000000000000000", false, number::too_large, 0},
+      {"1e20", false, number::too_large, 0},
+      {"1e400", false, number::too_large, 0},
+      {"1.5e400", false, number::too_large, 0},
+      {"1e999999999999999999999", false, number::too_large, 0},
+      {"12.5", false, number::not_whole, 0},
+      {"1.0000000000000001", false, number::not_whole, 0},
+      {"18446744073709551615.5", false, number::not_whole, 0},
+      {"0.5", false, number::not_whole, 0},
+      {".5", false, number::not_whole, 0},
+      {"1e-1", false, number::not_whole, 0},
+      {"1e-400", false, number::not_whole, 0},
+      {"1.5e-999999999999999999999", false, number::not_whole, 0},
+      {"-3", false, number::negative, 0},
+      {"-2.5", false, number::negative, 0},
+      {"-1e3", false, number::negative, 0},
+      {"", false, number::not_a_number, 0},
+      {".", false, number::not_a_number, 0},
+      {"-", false, number::not_a_number, 0},
+      {"+", false, number::not_a_number, 0},
+      {"e3", false, number::not_a_number, 0},
+      {"1e", false, number::not_a_number, 0},
+      {"1e+", false, number::not_a_number, 0},
+      {"1.2.3", false, number::not_a_number, 0},
+      {"--1", false, number::not_a_number, 0},
+      {"nan", false, number::not_a_number, 0},
+      {"NaN", false, number::not_a_number, 0},
+      {"NA", false, number::not_a_number, 0},
+      {"inf", false, number::not_a_number, 0},
+      {"-Infinity", false, number::not_a_number, 0},
+      {"0x10", false, number::not_a_number, 0},
+      {"1_000", false, number::not_a_number, 0},
+      {"1 2", false, number::not_a_number, 0},
+      {"12a", false, number::not_a_number, 0},
+      {"\xd9\xa1\xd9\xa2", false, number::not_a_number, 0},  // Arabic-Indic digits
+      {"1,5", false, number::not_a_number, 0},
+      // Under ';' a comma is a decimal mark, and a point still one.
+      {"1,5", true, number::not_whole, 0},
+      {"12,0", true, number::ok, 12},
+      {"12,", true, number::ok, 12},
+      {"12.0", true, number::ok, 12},
+      {"1,2,3", true, number::not_a_number, 0},
+  };
+  for (const auto& c : counts) {
+    SCOPED_TRACE(c.token);
+    std::uint64_t value = 0;
+    EXPECT_EQ(qor::cli::parse_count(c.token, value, c.decimal_comma), c.expected);
+    if (c.expected == number::ok) {
+      EXPECT_EQ(value, c.value);
+    }
+    EXPECT_EQ(qor::cli::looks_numeric(c.token, c.decimal_comma), c.expected != number::not_a_number);
+  }
+}
+
+// Every byte of a name, as a message shows it and as a field of the
+// tab-separated output: each control byte, 0x00 to 0x1f and 0x7f, as \xHH
+// (in the output tab, line feed and carriage return as \t, \n, \r); the
+// bytes of UTF-8 as \xHH in messages, as they are in the output.
+TEST(TableReader, EscapesEveryControlByte) {
+  for (int b = 0; b < 256; ++b) {
+    SCOPED_TRACE(b);
+    const std::string name = std::string("a") + static_cast<char>(b) + "b";
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "\\x%02x", b);
+    const bool control = b < 0x20 || b == 0x7f;
+    const std::string in_message = b == '\\' ? "\\\\" : control || b >= 0x80 ? hex : name.substr(1, 1);
+    EXPECT_EQ(qor::cli::shown(name), "a" + in_message + "b");
+    const std::string in_output = b == '\\'   ? "\\\\"
+                                  : b == '\t' ? "\\t"
+                                  : b == '\n' ? "\\n"
+                                  : b == '\r' ? "\\r"
+                                  : control   ? hex
+                                              : name.substr(1, 1);
+    EXPECT_EQ(qor::cli::tsv_field(name), "a" + in_output + "b");
+  }
+  EXPECT_EQ(qor::cli::shown("abc", true), "abc...");
 }
 
 }  // namespace

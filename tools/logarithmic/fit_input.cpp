@@ -8,28 +8,6 @@
 
 namespace qor::cli {
 
-void append_hex_escape(std::string& out, unsigned char byte) {
-  static const char hex[] = "0123456789abcdef";
-  out += "\\x";
-  out += hex[byte >> 4];
-  out += hex[byte & 15];
-}
-
-std::string shown(const std::string& token, bool truncated) {
-  std::string text;
-  for (const char ch : token) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (byte == '\\') {
-      text += "\\\\";
-    } else if (byte >= 0x20 && byte < 0x7f) {
-      text += ch;
-    } else {
-      append_hex_escape(text, byte);
-    }
-  }
-  return truncated ? text + "..." : text;
-}
-
 // By long division in 32-bit digits.
 std::string decimal(qor::uint128_words x) {
   std::string digits;
@@ -50,59 +28,6 @@ std::string decimal(qor::uint128_words x) {
 }
 
 std::string at(std::uint64_t line) { return "line " + std::to_string(line) + ": "; }
-
-number parse_count(const std::string& token, std::uint64_t& value) {
-  if (token.empty()) {
-    return number::not_whole;
-  }
-  std::uint64_t x = 0;
-  bool overflow = false;
-  for (const char ch : token) {
-    if (ch < '0' || ch > '9') {
-      return number::not_whole;
-    }
-    const auto digit = static_cast<std::uint64_t>(ch - '0');
-    if (x > (UINT64_MAX - digit) / 10) {
-      overflow = true;
-    } else {
-      x = x * 10 + digit;
-    }
-  }
-  value = x;
-  return overflow ? number::too_large : number::ok;
-}
-
-bool looks_numeric(const std::string& token) {
-  std::size_t i = 0;
-  const auto digits = [&] {
-    const std::size_t start = i;
-    while (i < token.size() && std::isdigit(static_cast<unsigned char>(token[i])) != 0) {
-      ++i;
-    }
-    return i - start;
-  };
-  if (i < token.size() && (token[i] == '+' || token[i] == '-')) {
-    ++i;
-  }
-  std::size_t mantissa = digits();
-  if (i < token.size() && token[i] == '.') {
-    ++i;
-    mantissa += digits();
-  }
-  if (mantissa == 0) {
-    return false;
-  }
-  if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
-    ++i;
-    if (i < token.size() && (token[i] == '+' || token[i] == '-')) {
-      ++i;
-    }
-    if (digits() == 0) {
-      return false;
-    }
-  }
-  return i == token.size();
-}
 
 qor::tools::logarithmic_bins fit_bins(const qor::logarithmic_fit& f) {
   auto bins = qor::tools::logarithmic_bins::by_quantiles(f.p, f.count, 5.0, 30,
@@ -164,19 +89,28 @@ bool fit_input::next(table_field& field, std::vector<std::string>* names) {
   }
 }
 
-std::uint64_t fit_input::whole(const table_field& field, const std::string& expected) const {
+std::uint64_t fit_input::whole(const table_field& field, const std::string& expected,
+                               const std::string& where) const {
   std::uint64_t x = 0;
   const std::string token = field.text.substr(0, 64);
   const bool cut = field.truncated || field.text.size() > 64;
-  switch (parse_count(field.text, x)) {
+  // A token cut at kept_bytes is not read: its digits go on past the cut.
+  switch (field.truncated ? number::not_a_number : parse_count(field.text, x, decimal_comma())) {
     case number::ok:
       return x;
     case number::too_large:
-      fail(at(field.line) + "'" + shown(token, cut) + "' is beyond 2^64 - 1 = 18446744073709551615");
+      fail((where.empty() ? at(field.line) : where) + "'" + shown(token, cut) +
+           "' is beyond 2^64 - 1 = 18446744073709551615");
+    case number::not_a_number:
+    case number::negative:
     case number::not_whole:
       break;
   }
-  bad(field, expected);
+  fail(complaint(field, expected, where));
+}
+
+void fit_input::bad(const table_field& field, const std::string& expected) const {
+  fail(complaint(field, expected));
 }
 
 namespace {
@@ -206,19 +140,25 @@ bool separates(separator s, char ch) {
 
 }  // namespace
 
-void fit_input::bad(const table_field& field, const std::string& expected) const {
+std::string fit_input::complaint(const table_field& field, const std::string& expected,
+                                 const std::string& where) const {
   if (field.text.empty() && !field.quoted) {
-    fail(at(field.line) + "field " + std::to_string(field.number) + " is empty, where " + expected +
-         " belongs");
+    return where.empty() ? at(field.line) + "field " + std::to_string(field.number) + " is empty, where " +
+                               expected + " belongs"
+                         : where + "the cell is empty, where " + expected + " belongs";
   }
   const std::string token = field.text.substr(0, 64);
   const bool cut = field.truncated || field.text.size() > 64;
-  std::string message = at(field.line) + "'" + shown(token, cut) + "' is not " + expected;
+  std::string message =
+      (where.empty() ? at(field.line) : where) + "'" + shown(token, cut) + "' is not " + expected;
   // A separator of another kind inside an unquoted token: the file is read
   // with the wrong one.
   const separator s = reader_.chosen();
   for (const auto& other : separator_table) {
-    if (field.quoted || separates(s, other.ch) || field.text.find(other.ch) == std::string::npos) {
+    // Under ';' a comma is a decimal mark.
+    const bool decimal_mark = other.ch == ',' && decimal_comma();
+    if (field.quoted || decimal_mark || separates(s, other.ch) ||
+        field.text.find(other.ch) == std::string::npos) {
       continue;
     }
     std::string why;
@@ -231,7 +171,7 @@ void fit_input::bad(const table_field& field, const std::string& expected) const
     }
     message += "; the fields are separated by " + separator_name(s) + why;
     message += std::string(": if ") + other.name + " separates them, use --separator " + other.option;
-    fail(message);
+    return message;
   }
   // A word (or a comment) on the first line: most often a header.
   const auto first = field.text.empty() ? 0 : static_cast<unsigned char>(field.text[0]);
@@ -239,7 +179,7 @@ void fit_input::bad(const table_field& field, const std::string& expected) const
   if (!header_ && field.record_line == first_data_line_ && word) {
     message += "; to skip a first line of names (or a comment), use --header";
   }
-  fail(message);
+  return message;
 }
 
 }  // namespace qor::cli

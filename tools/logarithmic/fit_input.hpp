@@ -16,28 +16,11 @@
 
 namespace qor::cli {
 
-// A backslash, an x and the two hex digits of a byte, appended to out.
-void append_hex_escape(std::string& out, unsigned char byte);
-
-// A token as a message shows it: printable ASCII as it is, a backslash
-// doubled, every other byte (NUL, ESC, BEL, bytes of UTF-8) as \xHH, so that
-// nothing reaches the terminal but text; a cut token ends in "...".
-std::string shown(const std::string& token, bool truncated = false);
-
 // The decimal digits of a 128-bit number.
 std::string decimal(qor::uint128_words x);
 
 // "line 4: ".
 std::string at(std::uint64_t line);
-
-enum class number { ok, not_whole, too_large };
-// A whole number in digits, up to 2^64 - 1.
-number parse_count(const std::string& token, std::uint64_t& value);
-
-// Whether a token is written as a number (sign, digits, a point, an
-// exponent), good or bad: a first column of such tokens holds values, of
-// any other a sample's names.
-bool looks_numeric(const std::string& token);
 
 // The bins of a fit's chi-square test, for 0 < p < 1: those of `check`, cut
 // at the fitted law's quantiles (at most 30), their edges moved to the ends
@@ -56,14 +39,21 @@ class fit_input {
   // given); false at the end of input.
   bool next(table_field& field, std::vector<std::string>* names = nullptr);
 
-  // A value or a count: digits up to 2^64 - 1.  Anything else is bad input
-  // (exit status 2), with a message that names the line and the token and,
-  // where it helps, the separator or --header; `expected` says what was
-  // wanted ("a positive whole number").
-  std::uint64_t whole(const table_field& field, const std::string& expected) const;
+  // A value or a count: a whole number from 0 to 2^64 - 1 (parse_count,
+  // with the decimal comma of a file separated by ';').  Anything else is
+  // bad input (exit status 2), with a message that names the place (`where`,
+  // by default "line 3: ") and the token and, where it helps, the separator
+  // or --header; `expected` says what was wanted ("a positive whole number").
+  std::uint64_t whole(const table_field& field, const std::string& expected,
+                      const std::string& where = "") const;
 
   // "line 3: 'x' is not ..." with the same hints.
+  std::string complaint(const table_field& field, const std::string& expected,
+                        const std::string& where = "") const;
   [[noreturn]] void bad(const table_field& field, const std::string& expected) const;
+
+  // Whether ',' is a decimal mark: in a file separated by ';'.
+  bool decimal_comma() const { return reader_.chosen() == separator::semicolon; }
 
   // The line of the header (0 without one).
   std::uint64_t header_line() const { return header_line_; }

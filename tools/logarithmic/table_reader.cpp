@@ -1,5 +1,7 @@
 #include "table_reader.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <utility>
 
@@ -46,6 +48,133 @@ bool parse_separator(const std::string& text, std::optional<separator>& out) {
     return false;
   }
   return true;
+}
+
+number parse_count(const std::string& token, std::uint64_t& value, bool decimal_comma) {
+  std::size_t i = 0;
+  const auto digit_here = [&] {
+    return i < token.size() && std::isdigit(static_cast<unsigned char>(token[i])) != 0;
+  };
+  const bool negative = !token.empty() && token[0] == '-';
+  if (!token.empty() && (token[0] == '+' || token[0] == '-')) {
+    ++i;
+  }
+  // The value is 0.d1 d2 d3 ... * 10^point: `digits` holds the significant
+  // digits, from the first that is not 0.
+  std::string digits;
+  long long point = 0;
+  std::size_t written = 0;  // digits of the mantissa, zeros included
+  const auto take_digits = [&](bool fraction) {
+    for (; digit_here(); ++i, ++written) {
+      if (!digits.empty() || token[i] != '0') {
+        digits += token[i];
+        point += fraction ? 0 : 1;
+      } else if (fraction) {
+        --point;  // a zero between the point and the first digit
+      }
+    }
+  };
+  take_digits(false);
+  if (i < token.size() && (token[i] == '.' || (decimal_comma && token[i] == ','))) {
+    ++i;
+    take_digits(true);
+  }
+  if (written == 0) {
+    return number::not_a_number;
+  }
+  if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
+    ++i;
+    bool negative_exponent = false;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) {
+      negative_exponent = token[i++] == '-';
+    }
+    if (!digit_here()) {
+      return number::not_a_number;
+    }
+    long long exponent = 0;  // saturated far beyond any count of digits
+    for (; digit_here(); ++i) {
+      exponent = std::min(exponent * 10 + (token[i] - '0'), 1000000000LL);
+    }
+    point += negative_exponent ? -exponent : exponent;
+  }
+  if (i != token.size()) {
+    return number::not_a_number;
+  }
+  if (digits.empty()) {
+    value = 0;  // a zero, with a sign or without
+    return number::ok;
+  }
+  if (negative) {
+    return number::negative;
+  }
+  // Whole where every digit past the point is 0.
+  const auto whole_digits =
+      static_cast<std::size_t>(std::clamp(point, 0LL, static_cast<long long>(digits.size())));
+  if (point <= 0 || digits.find_first_not_of('0', whole_digits) != std::string::npos) {
+    return number::not_whole;
+  }
+  if (point > 20) {
+    return number::too_large;
+  }
+  digits.append(static_cast<std::size_t>(point) - whole_digits, '0');
+  std::uint64_t x = 0;
+  for (std::size_t k = 0; k < static_cast<std::size_t>(point); ++k) {
+    const auto digit = static_cast<std::uint64_t>(digits[k] - '0');
+    if (x > (UINT64_MAX - digit) / 10) {
+      return number::too_large;
+    }
+    x = x * 10 + digit;
+  }
+  value = x;
+  return number::ok;
+}
+
+bool looks_numeric(const std::string& token, bool decimal_comma) {
+  std::uint64_t ignored = 0;
+  return parse_count(token, ignored, decimal_comma) != number::not_a_number;
+}
+
+void append_hex_escape(std::string& out, unsigned char byte) {
+  static const char hex[] = "0123456789abcdef";
+  out += "\\x";
+  out += hex[byte >> 4];
+  out += hex[byte & 15];
+}
+
+std::string shown(const std::string& token, bool truncated) {
+  std::string text;
+  for (const char ch : token) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte == '\\') {
+      text += "\\\\";
+    } else if (byte >= 0x20 && byte < 0x7f) {
+      text += ch;
+    } else {
+      append_hex_escape(text, byte);
+    }
+  }
+  return truncated ? text + "..." : text;
+}
+
+std::string tsv_field(const std::string& text) {
+  std::string out;
+  for (const char ch : text) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (ch == '\\') {
+      out += "\\\\";
+    } else if (ch == '\t') {
+      out += "\\t";
+    } else if (ch == '\n') {
+      out += "\\n";
+    } else if (ch == '\r') {
+      out += "\\r";
+    } else if (byte < 0x20 || byte == 0x7f) {
+      append_hex_escape(out, byte);
+    } else {
+      out += ch;
+    }
+  }
+  return out;
 }
 
 table_reader::table_reader(std::FILE* in, std::optional<separator> given, bool after_header)

@@ -44,6 +44,35 @@ std::string separator_name(separator s);
 // empty optional (found on the first line).  false for anything else.
 bool parse_separator(const std::string& text, std::optional<separator>& out);
 
+// A cell read as a count: an optional sign, digits with a decimal point
+// ('.', or also ',' with `decimal_comma`, as files separated by ';' write
+// decimals) and an exponent, its value read exactly from its digits, never
+// rounded through a double.  Accepted are exactly the whole numbers from 0
+// to 2^64 - 1, however written ("12", "12.0", "12.", "1.2e1", "-0.0", as
+// spreadsheets and pandas write whole numbers); "12.5", "1.0000000000000001",
+// "-3" are not whole or negative, "1e20" too large, "nan", "inf", "0x10" and
+// words not numbers.
+enum class number { ok, not_a_number, negative, not_whole, too_large };
+number parse_count(const std::string& token, std::uint64_t& value, bool decimal_comma = false);
+
+// Whether a token is written as a number, good or bad (parse_count does not
+// find it not_a_number): a first column of such tokens holds values, of any
+// other a sample's names.
+bool looks_numeric(const std::string& token, bool decimal_comma = false);
+
+// A backslash, an x and the two hex digits of a byte, appended to out.
+void append_hex_escape(std::string& out, unsigned char byte);
+
+// A token as a message shows it: printable ASCII as it is, a backslash
+// doubled, every other byte (NUL, ESC, BEL, bytes of UTF-8) as \xHH, so that
+// nothing reaches the terminal but text; a cut token ends in "...".
+std::string shown(const std::string& token, bool truncated = false);
+
+// A name as a field of a tab-separated line: a tab, a line end or a
+// backslash written as \t, \n, \r, \\, every other control byte (0x00 to
+// 0x1f, 0x7f) as \xHH; the bytes of UTF-8 pass as they are.
+std::string tsv_field(const std::string& text);
+
 struct table_field {
   std::string text;
   bool truncated = false;         // longer than kept_bytes
