@@ -75,7 +75,7 @@ class FitTable(_Intervals):
         s = Statistics()
         s.n = int(r["count"][i])
         s.total = int(r["sum_high"][i]) * _WORD + int(r["sum_low"][i])
-        s.log_units = int(r["log_high"][i]) * _WORD + int(r["log_low"][i])
+        s.log_units = sum(int(r[f"log_units_{w}"][i]) << (64 * w) for w in range(3))
         f = s.fit()
         f.chi_square = float(self.chi_square[i])
         f.p_value = float(self.p_value[i])
