@@ -417,10 +417,8 @@ void expect_same_bits(const qor::logarithmic_fit& a, const qor::logarithmic_fit&
 // The sums are the fit's one entry: built one (value, count) at a time they
 // give fit_logarithmic's bits over the same pairs, and built one
 // observation at a time those over the observations.  Pairs and their
-// observations have the same n and S, so the same p, errors, alpha and
-// interval to the bit; the sum of logs rounds n log x once per entry, so
-// there the two forms may differ by rounding (within an ulp of the
-// log-likelihood), never more.
+// observations have the same n, S and units of the sum of logs, so the
+// same fit to the bit, the log-likelihood included.
 TEST(LogarithmicFit, SumsGiveTheBitsOfPairsAndOfValues) {
   for (const auto& c : hard_samples) {
     SCOPED_TRACE(c.name);
@@ -437,7 +435,7 @@ TEST(LogarithmicFit, SumsGiveTheBitsOfPairsAndOfValues) {
     qor::logarithmic_sums given;
     given.count = by_pairs.count;
     given.sum = by_pairs.sum;
-    given.sum_log = by_pairs.sum_log;
+    given.log_units = by_pairs.log_units;
     expect_same_bits(*given.fit(), *from_pairs);
     if (count_of(c.values) > 100000) {
       continue;
@@ -453,9 +451,184 @@ TEST(LogarithmicFit, SumsGiveTheBitsOfPairsAndOfValues) {
     const auto from_values = qor::fit_logarithmic(values.begin(), values.end());
     ASSERT_TRUE(from_values && by_values.fit());
     expect_same_bits(*by_values.fit(), *from_values);
-    expect_same_bits(*from_values, *from_pairs, false);
-    EXPECT_LE(ulps_from(from_values->log_likelihood, static_cast<quad>(from_pairs->log_likelihood)), 1.0);
+    expect_same_bits(*from_values, *from_pairs);
   }
+}
+
+// The log-likelihood of 793 638 155 65 315 16 732 47 is the double nearest
+// the one in quad, to the bit.  Its sum of logs taken from the logs rounded
+// to double is 2^-47 off, which moves the log-likelihood by an ulp (to
+// -58.881706019288806): the faces that summed so differed in the last bit.
+TEST(LogarithmicFit, LogLikelihoodOfASampleToTheBit) {
+  const std::vector<std::uint64_t> x = {793, 638, 155, 65, 315, 16, 732, 47};
+  quad n = 0;
+  quad s = 0;
+  quad sum_log = 0;
+  for (const std::uint64_t v : x) {
+    n += 1;
+    s += static_cast<quad>(v);
+    sum_log += logq(static_cast<quad>(v));
+  }
+  const quad exact = ref_log_likelihood(n, s, ref_t_hat(n, s)) - sum_log;
+  const auto fit = qor::fit_logarithmic(x.begin(), x.end());
+  ASSERT_TRUE(fit.has_value());
+  EXPECT_EQ(bits_of(fit->log_likelihood), bits_of(static_cast<double>(exact)))
+      << std::hexfloat << fit->log_likelihood << " " << static_cast<double>(exact);
+  EXPECT_EQ(fit->log_likelihood, -58.881706019288814);
+  // The logs rounded to double (whole numbers of 2^-53, so of the units
+  // of 2^-64), summed exactly, would not pass.
+  if (qor::logarithmic_sums::log_unit_digits == 64) {
+    qor::logarithmic_sums from_doubles;
+    for (const std::uint64_t v : x) {
+      from_doubles.add(v);
+    }
+    from_doubles.log_units = {};
+    for (const std::uint64_t v : x) {
+      const auto units = static_cast<std::uint64_t>(std::log(static_cast<double>(v)) * 0x1p53);
+      from_doubles.log_units.add(qor::uint192_words{{units << 11, units >> 53, 0}});
+    }
+    EXPECT_EQ(bits_of(from_doubles.fit()->log_likelihood), bits_of(-58.881706019288806));
+  }
+}
+
+// The sum of logs is exact and its rounding is done once: sums merged from
+// pieces of a sample, in any grouping and order, and sums of the sample in
+// any order of its values, have the same units and give every field of the
+// fit to the bit; and sum_log is the sum of the long double logs correctly
+// rounded (against quad, which holds the 64-bit logs' sum of 8 to 400 terms
+// to well past 64 bits).  Heavy samples, means near 1 and huge values.
+TEST(LogarithmicFit, SumsMergeExactlyInAnyGrouping) {
+  std::mt19937_64 engine(20260103);
+  for (int trial = 0; trial < 300; ++trial) {
+    SCOPED_TRACE(trial);
+    const int size = 8 + static_cast<int>(engine() % 400);
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> entries;
+    for (int i = 0; i < size; ++i) {
+      std::uint64_t v = 1;
+      switch (trial % 4) {
+        case 0:  // heavy: log-uniform up to 2^64
+          v = std::max<std::uint64_t>(1, engine() >> (engine() % 64));
+          break;
+        case 1:  // a mean near 1
+          v = engine() % 50 == 0 ? 2 : 1;
+          break;
+        case 2:  // huge values
+          v = engine() | (std::uint64_t{1} << 63);
+          break;
+        default:
+          v = 1 + engine() % 1000;
+          break;
+      }
+      entries.emplace_back(v, trial % 3 == 0 ? 1 + engine() % 1000000 : 1);
+    }
+    qor::logarithmic_sums whole;
+    quad sum_log = 0;
+    for (const auto& [v, c] : entries) {
+      ASSERT_TRUE(whole.add(v, c));
+      sum_log += static_cast<quad>(c) * static_cast<quad>(std::log(static_cast<long double>(v)));
+    }
+    if (std::numeric_limits<long double>::digits == 64) {
+      EXPECT_EQ(whole.sum_log(), static_cast<long double>(sum_log));
+    }
+    // Pieces cut at random and merged in a shuffled order.
+    std::vector<qor::logarithmic_sums> pieces(1 + engine() % 6);
+    for (const auto& [v, c] : entries) {
+      ASSERT_TRUE(pieces[engine() % pieces.size()].add(v, c));
+    }
+    std::shuffle(pieces.begin(), pieces.end(), engine);
+    qor::logarithmic_sums merged;
+    for (const auto& piece : pieces) {
+      ASSERT_TRUE(merged.merge(piece));
+    }
+    EXPECT_TRUE(merged.log_units == whole.log_units);
+    // The values one by one, in another order.
+    qor::logarithmic_sums reordered;
+    auto shuffled = entries;
+    std::shuffle(shuffled.begin(), shuffled.end(), engine);
+    for (const auto& [v, c] : shuffled) {
+      ASSERT_TRUE(reordered.add(v, c));
+    }
+    const auto f = whole.fit();
+    ASSERT_TRUE(f.has_value());
+    expect_same_bits(*merged.fit(), *f);
+    expect_same_bits(*reordered.fit(), *f);
+  }
+  // Merging keeps the refusals of add.
+  qor::logarithmic_sums big;
+  ASSERT_TRUE(big.add(1, UINT64_MAX));
+  qor::logarithmic_sums one;
+  ASSERT_TRUE(one.add(5));
+  qor::logarithmic_sums a = big;
+  EXPECT_FALSE(a.merge(one));
+  EXPECT_TRUE(a.overflow);
+  EXPECT_FALSE(a.fit());
+  qor::logarithmic_sums bad;
+  EXPECT_FALSE(bad.add(0));
+  qor::logarithmic_sums b = one;
+  EXPECT_FALSE(b.merge(bad));
+  EXPECT_FALSE(b.valid || b.overflow);
+  EXPECT_FALSE(b.merge(one));
+}
+
+// The 192-bit units rounded to long double once, to nearest and ties to
+// even: a 64-bit significand M shifted up by s with a remainder r below
+// 2^s, r = 0, just below, at and just above half an ulp, and at random.
+TEST(LogarithmicFit, UnitsRoundOnceToNearest) {
+  if (std::numeric_limits<long double>::digits != 64) {
+    GTEST_SKIP() << "the expected roundings are those of a 64-bit significand";
+  }
+  std::mt19937_64 engine(20260104);
+  const auto shifted = [](std::uint64_t m, int s, const qor::uint192_words& r) {
+    qor::uint192_words w;  // m * 2^s + r, with s in [0, 128]
+    const int word = s / 64;
+    const int bit = s % 64;
+    w.word[word] = m << bit;
+    if (bit != 0 && word + 1 < 3) {
+      w.word[word + 1] = m >> (64 - bit);
+    }
+    w.add(r);
+    return w;
+  };
+  for (int i = 0; i < 3000; ++i) {
+    const std::uint64_t m = engine() | (std::uint64_t{1} << 63) | (i % 2 == 0 ? 1U : 0U);
+    const int s = 1 + static_cast<int>(engine() % 128);
+    qor::uint192_words half;  // 2^(s - 1)
+    half.word[(s - 1) / 64] = std::uint64_t{1} << ((s - 1) % 64);
+    qor::uint192_words below = half;  // 2^(s - 1) - 1
+    for (int w = 0; w < 3; ++w) {
+      if (below.word[w]-- != 0) {
+        break;
+      }
+    }
+    qor::uint192_words above = half;
+    above.add(qor::uint192_words{{1, 0, 0}});
+    qor::uint192_words random;  // below 2^(s - 1): rounds down, or up with half added
+    for (int w = 0; w < 3; ++w) {
+      const int bits = std::min(64, std::max(0, s - 1 - 64 * w));
+      random.word[w] = bits == 0 ? 0 : bits == 64 ? engine() : engine() & ((std::uint64_t{1} << bits) - 1);
+    }
+    qor::uint192_words random_above = random;
+    random_above.add(above);
+    const long double down = std::ldexp(static_cast<long double>(m), s);
+    const long double up = std::ldexp(static_cast<long double>(m) + 1.0L, s);  // m + 1 <= 2^64: exact
+    const bool odd = (m & 1U) != 0;
+    const std::pair<qor::uint192_words, long double> cases[] = {{qor::uint192_words{}, down},
+                                                                {below, down},
+                                                                {half, odd ? up : down},
+                                                                {above, up},
+                                                                {random, down},
+                                                                {random_above, up}};
+    for (const auto& [r, expected] : cases) {
+      const qor::uint192_words w = shifted(m, s, r);
+      EXPECT_EQ(w.value(), expected) << std::hex << m << " shifted by " << std::dec << s;
+      // The rounding by the x87 format's bits and the one by arithmetic.
+      EXPECT_EQ(w.scaled<true>(-64), expected * 0x1p-64L);
+      EXPECT_EQ(w.scaled<false>(-64), expected * 0x1p-64L);
+    }
+  }
+  // Below 2^64, exact.
+  EXPECT_EQ((qor::uint192_words{{UINT64_MAX, 0, 0}}.value()), 0x1.fffffffffffffffep63L);
+  EXPECT_EQ((qor::uint192_words{{0, 0, 1}}.value()), 0x1p128L);
 }
 
 // What is no sample leaves the sums invalid, and nothing added after it

@@ -70,6 +70,111 @@ struct uint128_words {
   }
 };
 
+// An unsigned integer of 192 bits in three words, least significant first:
+// word[2] * 2^128 + word[1] * 2^64 + word[0].  It holds the sum of
+// logarithms of logarithmic_sums exactly, as a whole number of units.
+struct uint192_words {
+  std::uint64_t word[3] = {0, 0, 0};
+
+  // x added, modulo 2^192 (the sums of logs stay far below it).
+  void add(const uint192_words& x) noexcept {
+    std::uint64_t carry = 0;
+    for (int i = 0; i < 3; ++i) {
+      const std::uint64_t s = word[i] + x.word[i];
+      const std::uint64_t c = s < x.word[i] ? 1U : 0U;
+      word[i] = s + carry;
+      carry = c + (word[i] < carry ? 1U : 0U);
+    }
+  }
+
+  // Whether long double is the x87 format (a 64-bit significand with its
+  // leading 1, then the sign and a 15-bit exponent biased by 16383), whose
+  // bits scaled() then writes itself.
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+  static constexpr bool x87 = std::numeric_limits<long double>::digits == 64 && sizeof(long double) >= 10;
+#else
+  static constexpr bool x87 = false;
+#endif
+
+  // Rounded once to long double, to nearest (ties to even), whatever its
+  // size.
+  long double value() const noexcept { return scaled(0); }
+
+  // The value times 2^e rounded once to long double, for a result in the
+  // normal range.  Its leading 64 bits, and the next 64 with a sticky bit
+  // for the rest, are rounded: in integers, writing the x87 format's bits
+  // (no conversion, which costs the x87 unit more than the rest), or by one
+  // rounded conversion or addition elsewhere (as from_bits = false does
+  // everywhere).
+  template <bool from_bits = x87>
+  long double scaled(int e) const noexcept {
+    int top = 2;
+    while (top > 0 && word[top] == 0) {
+      --top;
+    }
+    if (word[top] == 0) {
+      return 0.0L;
+    }
+    const int shift = leading_zeros(word[top]);
+    const auto joined = [](std::uint64_t upper, std::uint64_t lower, int s) {
+      return s == 0 ? upper : (upper << s) | (lower >> (64 - s));
+    };
+    const std::uint64_t next = top >= 1 ? word[top - 1] : 0;
+    const std::uint64_t last = top == 2 ? word[0] : 0;
+    // The value is (high + low 2^-64) 2^exponent, high's leading 1 at bit
+    // 63, low's last bit set where anything below it is.
+    const std::uint64_t high = joined(word[top], next, shift);
+    const std::uint64_t low = joined(next, last, shift) | ((last << shift) != 0 ? 1U : 0U);
+    int exponent = 64 * top - shift + e;
+    if constexpr (from_bits) {
+      constexpr std::uint64_t half = std::uint64_t{1} << 63;
+      std::uint64_t m = high;
+      if (low > half || (low == half && (m & 1U) != 0)) {
+        if (++m == 0) {
+          m = half;
+          ++exponent;
+        }
+      }
+      const auto biased = static_cast<unsigned>(16383 + 63 + exponent);
+      unsigned char bytes[sizeof(long double)] = {};
+      std::memcpy(bytes, &m, sizeof m);
+      bytes[8] = static_cast<unsigned char>(biased & 0xffU);
+      bytes[9] = static_cast<unsigned char>(biased >> 8);
+      long double r;
+      std::memcpy(&r, bytes, sizeof r);
+      return r;
+    } else if constexpr (std::numeric_limits<long double>::digits >= 64) {
+      // high 2^64 exact, low exact: one rounding of the 128 bits.
+      return std::ldexp(static_cast<long double>(high) * 0x1p64L + static_cast<long double>(low),
+                        exponent - 64);
+    } else {
+      // One rounding of 64 bits, the last one sticky.
+      return std::ldexp(static_cast<long double>(high | (low != 0 ? 1U : 0U)), exponent);
+    }
+  }
+
+  // The zero bits above the leading 1 of x > 0.
+  static int leading_zeros(std::uint64_t x) noexcept {
+#if defined(__GNUC__) || defined(__clang__)
+    return __builtin_clzll(x);
+#else
+    int n = 0;
+    for (int step = 32; step > 0; step /= 2) {
+      if ((x >> (64 - step)) == 0) {
+        n += step;
+        x <<= step;
+      }
+    }
+    return n;
+#endif
+  }
+
+  friend bool operator==(const uint192_words& a, const uint192_words& b) noexcept {
+    return a.word[0] == b.word[0] && a.word[1] == b.word[1] && a.word[2] == b.word[2];
+  }
+  friend bool operator!=(const uint192_words& a, const uint192_words& b) noexcept { return !(a == b); }
+};
+
 // A likelihood-ratio interval of p, with 1 - p at each bound (exact where p
 // rounds to 1) and the interval of Fisher's alpha.  NaN for a level outside
 // [0, 1].
@@ -99,13 +204,26 @@ struct logarithmic_fit {
   logarithmic_interval interval(double level = 0.95) const noexcept;
 };
 
+namespace detail {
+
+// 2^e, exactly, for e >= 0.
+constexpr long double power_of_two(int e) noexcept {
+  long double x = 1.0L;
+  for (int i = 0; i < e; ++i) {
+    x *= 2.0L;
+  }
+  return x;
+}
+
+}  // namespace detail
+
 // The sufficient statistics of a sample for the fit: the count n, the exact
-// sum S and the sum of log x, built one (value, count) at a time.  The fit
-// depends on the sample through these alone, so a sample read in pieces, a
-// table read one sample (one row or column) at a time, or an abundance
-// table of (value, count) entries is fitted by adding its entries here and
-// calling fit(): the same bits as fit_logarithmic over the same entries in
-// the same order, since that is what it does.
+// sum S and the exact sum of log x, built one (value, count) at a time.  The
+// fit depends on the sample through these alone, so a sample read in
+// pieces, a table read one sample (one row or column) at a time, or an
+// abundance table of (value, count) entries is fitted by adding its entries
+// here and calling fit(): the same bits as fit_logarithmic over the same
+// entries, in any order and in any grouping, since that is what it does.
 //
 //   qor::logarithmic_sums sums;
 //   for (const auto& [abundance, species] : table) {
@@ -115,18 +233,33 @@ struct logarithmic_fit {
 //
 // The count is checked against 2^64 - 1, the sum carried in two words: a
 // product of a value and a count below 2^64 is below 2^128, and so is their
-// sum while the count is.  The sum of logs is accumulated in long double,
-// n log x an entry, in the order of the entries.  A value below 1 or above
-// 2^64 - 1, a negative count, or a count that takes n past 2^64 - 1 makes
-// the sums invalid (and `overflow` tells the last case apart): add returns
-// false, ignores every later entry, and fit() gives an empty optional.  A
-// count of 0 adds nothing.  The fields may also be set directly, from sums
-// kept elsewhere (exact sums of logs merged across chunks, say).  Nothing
-// allocates or throws.
+// sum while the count is.  The sum of logs is carried exactly too: for
+// x >= 2 the long double log x is at least log 2 > 1/2, so it is a whole
+// number of units of 2^-log_unit_digits (2^-64 where long double has 64
+// bits), below 2^(log_unit_digits + 6); times a count below 2^64, and summed
+// over counts below 2^64 in all, it stays below 2^192, in log_units.
+// sum_log() is that integer rounded once to long double, which the fit
+// reads: the correctly rounded sum of the long double logarithms, whatever
+// the order of the entries, their grouping into (value, count) pairs, or the
+// pieces merged.
+//
+// A value below 1 or above 2^64 - 1, a negative count, or a count that takes
+// n past 2^64 - 1 makes the sums invalid (and `overflow` tells the last case
+// apart): add returns false, ignores every later entry, and fit() gives an
+// empty optional.  A count of 0 adds nothing.  merge() adds the sums of
+// another piece of the sample, exactly.  Sums kept elsewhere (merged across
+// machines, or in another language's integers) are given by setting the
+// fields count, sum and log_units.  Nothing allocates or throws.
 struct logarithmic_sums {
+  // The sum of logs is counted in units of 2^-log_unit_digits.
+  static constexpr int log_unit_digits = std::numeric_limits<long double>::digits;
+  static_assert(std::numeric_limits<long double>::radix == 2 && log_unit_digits <= 122,
+                "the sum of logs fits in 192 bits");
+  static constexpr long double unit_scale = detail::power_of_two(log_unit_digits);
+
   std::uint64_t count = 0;  // n
   uint128_words sum;        // S
-  long double sum_log = 0.0L;
+  uint192_words log_units;  // sum of log x, in units of 2^-log_unit_digits, exactly
   bool valid = true;
   bool overflow = false;  // the count passed 2^64 - 1
 
@@ -165,8 +298,78 @@ struct logarithmic_sums {
     const std::uint64_t low = sum.low + product.low;
     sum.high += product.high + (low < sum.low ? 1U : 0U);
     sum.low = low;
-    sum_log += static_cast<long double>(n) * std::log(static_cast<long double>(v));
+    if (v >= 2 && n > 0) {
+      log_units.add(times_count(log_units_of(v), n));
+    }
     return true;
+  }
+
+  // Adds the sums of another piece of the sample: n, S and the units of the
+  // sum of logs exactly, so that pieces merged in any grouping give the
+  // bits of the whole.  False, and the sums invalid, if either is invalid
+  // or n would pass 2^64 - 1 (then `overflow`).
+  bool merge(const logarithmic_sums& other) noexcept {
+    if (!valid) {
+      return false;
+    }
+    if (!other.valid || other.count > UINT64_MAX - count) {
+      valid = false;
+      overflow = other.overflow || other.valid;
+      return false;
+    }
+    count += other.count;
+    const std::uint64_t low = sum.low + other.sum.low;
+    sum.high += other.sum.high + (low < sum.low ? 1U : 0U);
+    sum.low = low;
+    log_units.add(other.log_units);
+    return true;
+  }
+
+  // The sum of log x, its exact units rounded once to long double.
+  long double sum_log() const noexcept { return log_units.scaled(-log_unit_digits); }
+
+  // log x of the long double nearest x (x itself where long double has 64
+  // bits) as a whole number of units: 0 for x = 1, else log x >= log 2 >
+  // 1/2 scaled by 2^log_unit_digits, below 2^(log_unit_digits + 6).
+  static uint128_words log_units_of(std::uint64_t x) noexcept {
+    if (x < 2) {
+      return {};
+    }
+    const long double log_x = std::log(static_cast<long double>(x));
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+    if constexpr (log_unit_digits == 64 && sizeof(long double) >= 10) {
+      // The x87 format: the 64-bit significand m with its leading 1, then
+      // the biased exponent.  log x = m 2^(e - 63) with e in [-1, 5], so
+      // the units are m 2^(e + 1), read without a conversion (which
+      // changes the x87 rounding mode twice on a machine without SSE3).
+      unsigned char bytes[sizeof(long double)];
+      std::memcpy(bytes, &log_x, sizeof log_x);
+      std::uint64_t m = 0;
+      std::memcpy(&m, bytes, sizeof m);
+      const int up = ((bytes[8] | (bytes[9] << 8)) & 0x7fff) - 16383 + 1;
+      return {up == 0 ? 0 : m >> (64 - up), m << up};
+    }
+#endif
+    const long double units = log_x * unit_scale;
+    const auto high = static_cast<std::uint64_t>(units * 0x1p-64L);
+    const long double low = units - static_cast<long double>(high) * 0x1p64L;  // exact
+    return {high, static_cast<std::uint64_t>(low)};
+  }
+
+  // a * n exactly, for a below 2^128 and n below 2^64.
+  static uint192_words times_count(const uint128_words& a, std::uint64_t n) noexcept {
+    uint192_words r;
+    if (n == 1) {
+      r.word[0] = a.low;
+      r.word[1] = a.high;
+      return r;
+    }
+    const uint128_words low = multiply(a.low, n);
+    const uint128_words high = multiply(a.high, n);
+    r.word[0] = low.low;
+    r.word[1] = low.high + high.low;
+    r.word[2] = high.high + (r.word[1] < high.low ? 1U : 0U);
+    return r;
   }
 
   // One observation of `value`.
@@ -452,7 +655,8 @@ inline std::optional<logarithmic_fit> fit_from_sums(const logarithmic_sample_sum
   logarithmic_fit f;
   f.count = s.count;
   f.sum = s.sum;
-  f.sum_log = static_cast<double>(s.sum_log);
+  const real sum_log = s.sum_log();
+  f.sum_log = static_cast<double>(sum_log);
   const real n = static_cast<real>(s.count);
   const real d = mean_minus_one(s.count, s.sum);
   f.mean = static_cast<double>(s.sum.value() / n);
@@ -463,7 +667,7 @@ inline std::optional<logarithmic_fit> fit_from_sums(const logarithmic_sample_sum
   constexpr double inf = std::numeric_limits<double>::infinity();
   if (!(t > 0.0L)) {  // every value 1: the likelihood p / L tends to 1 as p -> 0
     f.standard_error = 0.0;
-    f.log_likelihood = static_cast<double>(-s.sum_log) + 0.0;  // +0, never -0
+    f.log_likelihood = static_cast<double>(-sum_log) + 0.0;  // +0, never -0
     f.fisher_alpha = inf;
     f.fisher_alpha_standard_error = inf;
     return f;
@@ -476,7 +680,7 @@ inline std::optional<logarithmic_fit> fit_from_sums(const logarithmic_sample_sum
   // eps = -log p from 1 - p where p >= 1/2, log(L / p) by its series at small p.
   const real eps = t > 0.693147180559945309417L ? -std::log1p(-std::exp(-t)) : -std::log(p);
   const real log_L_over_p = p < 0.0625L ? std::log1p(log_complement_minus_p(t, p) / p) : std::log(t) + eps;
-  f.log_likelihood = static_cast<double>(-n * (log_L_over_p + d * eps) - s.sum_log) + 0.0;
+  f.log_likelihood = static_cast<double>(-n * (log_L_over_p + d * eps) - sum_log) + 0.0;
   const real alpha = n / t;
   f.fisher_alpha = static_cast<double>(alpha);
   f.fisher_alpha_standard_error = static_cast<double>(alpha * relative);

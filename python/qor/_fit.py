@@ -1,12 +1,43 @@
 """The maximum-likelihood fit of the logarithmic distribution and the
 mergeable accumulator of its sufficient statistics."""
 
+import math as _math
+
 import numpy as _np
 
 from . import _qor
 
-_MAGIC = b"QORLOG2\n"
+_MAGIC = b"QORLOG3\n"
+# The bytes of earlier versions, whose sum of logs counted 2**-53 of the
+# double log k.
+_MAGIC_53 = b"QORLOG2\n"
 _WORD = 2 ** 64
+# The sum of log k is counted in units of 2**-_DIGITS, the digits of the
+# library's long double (64 on x86-64).
+_DIGITS = _qor._log_unit_digits
+
+
+def _as_double(log_units):
+    """log_units * 2**-_DIGITS rounded to _DIGITS significant bits, then to
+    a float (each to nearest, ties to even), as the library rounds its sum
+    of logs to long double and that to double."""
+    drop = max(0, log_units.bit_length() - _DIGITS)
+    if drop:
+        kept, rest = log_units >> drop, log_units & ((1 << drop) - 1)
+        half = 1 << (drop - 1)
+        if rest > half or (rest == half and kept & 1):
+            kept += 1
+        log_units = kept << drop
+    return _math.ldexp(float(log_units >> drop), drop - _DIGITS)
+
+
+def _in_units(log_units, digits):
+    """A sum of logs counted in units of 2**-digits, in those of 2**-_DIGITS
+    (exact where digits <= _DIGITS, else rounded to nearest)."""
+    if digits <= _DIGITS:
+        return log_units << (_DIGITS - digits)
+    shift = digits - _DIGITS
+    return (log_units + (1 << (shift - 1))) >> shift
 
 
 def _position(j, shape):
@@ -127,9 +158,11 @@ class Statistics:
     machines) fits to the same bits as the whole.
 
     n and the sum of the values are Python ints, exact at any size; the sum
-    of log k is kept as an integer number of 2**-53 units (for k >= 2 the
-    double log k is at least 1/2, hence a multiple of 2**-53), so that no
-    partition and no order of merging changes a bit of the fit.  The counts
+    of log k is kept as an integer number of units of 2**-64 (for k >= 2 the
+    library's long double log k is at least 1/2, hence a multiple of 2**-64;
+    2**-53 where long double is double), so that no partition and no order
+    of merging changes a bit of the fit, which is the library's fit of these
+    exact sums, the command line's and R's.  The counts
     of the values feed the chi-square test: a dict from the first value of
     each bucket (a value on its own below 1024, 2**-9 of its binade above,
     as the command line's fit counts them) to its count.
@@ -221,8 +254,9 @@ class Statistics:
 
     @property
     def sum_log(self):
-        """The sum of log k as a float (exactly log_units * 2**-53 rounded)."""
-        return self.log_units / 2 ** 53
+        """The sum of log k as a float: log_units * 2**-64 rounded to the
+        library's long double, then to float, as its fit's sum_log."""
+        return _as_double(self.log_units)
 
     def fit(self):
         """The fit of the statistics gathered (ValueError if there are none)."""
@@ -231,19 +265,25 @@ class Statistics:
         return Fit(self)
 
     def __getstate__(self):
-        return self._key()
+        return (*self._key(), _DIGITS)
 
     def __setstate__(self, state):
-        self.n, self.total, self.log_units, histogram = state
+        # Without its digits: a state of an earlier version, in 2**-53.
+        digits = state[4] if len(state) > 4 else 53
+        self.n, self.total, log_units, histogram = state[:4]
+        self.log_units = _in_units(log_units, digits)
         self.histogram = dict(histogram)
 
     def to_bytes(self):
-        """A portable form: the integers n, the sum, the sum of logarithms,
-        then each bucket's first value and count, each integer as its length
-        (4 bytes) and its big-endian bytes, after a tag."""
+        """A portable form: the integers d (the sum of logarithms counts
+        units of 2**-d), n, the sum, the sum of logarithms, then each
+        bucket's first value and count, each integer as its length (4 bytes)
+        and its big-endian bytes, after a tag.  Bytes of a machine of other
+        units (or of earlier versions, in 2**-53 of the double log k) are
+        read in this one's: exactly from coarser units, rounded from finer."""
         parts = [_MAGIC]
         buckets = [x for item in sorted(self.histogram.items()) for x in item]
-        for x in (self.n, self.total, self.log_units, *buckets):
+        for x in (_DIGITS, self.n, self.total, self.log_units, *buckets):
             b = x.to_bytes((x.bit_length() + 7) // 8, "big")
             parts.append(len(b).to_bytes(4, "big"))
             parts.append(b)
@@ -253,7 +293,7 @@ class Statistics:
     def from_bytes(cls, data):
         """The Statistics that to_bytes wrote."""
         data = bytes(data)
-        if not data.startswith(_MAGIC):
+        if not data.startswith((_MAGIC, _MAGIC_53)):
             raise ValueError("not the bytes of qor.logarithmic.Statistics")
         at = len(_MAGIC)
         numbers = []
@@ -266,10 +306,16 @@ class Statistics:
                 raise ValueError("truncated Statistics bytes")
             numbers.append(int.from_bytes(data[at:at + size], "big"))
             at += size
+        digits = 53
+        if data.startswith(_MAGIC):
+            if not numbers or not 53 <= numbers[0] <= 122:
+                raise ValueError("Statistics bytes without the digits of their units")
+            digits = numbers.pop(0)
         if len(numbers) < 3 or len(numbers) % 2 == 0:
             raise ValueError("Statistics bytes of the wrong length")
         s = cls()
-        s.n, s.total, s.log_units = numbers[:3]
+        s.n, s.total, log_units = numbers[:3]
+        s.log_units = _in_units(log_units, digits)
         s.histogram = dict(zip(numbers[3::2], numbers[4::2]))
         if sum(s.histogram.values()) != s.n:
             raise ValueError("Statistics bytes whose counts do not add up to n")
@@ -319,8 +365,9 @@ class Fit(_Intervals):
     to 1), standard_error (of p, from the Fisher information), Fisher's
     alpha = n / L(p) with L(p) = -log(1 - p) (equal to sum (1 - p) / p at
     the maximum) and its fisher_alpha_standard_error (n held fixed),
-    log_likelihood, and the chi-square test of the fitted law on the bins
-    of the command line's fit (cut at the fitted law's quantiles):
+    log_likelihood, sum_log (the sum of log k), and the chi-square test
+    of the fitted law on the bins of the command line's fit (cut at the
+    fitted law's quantiles):
     chi_square, degrees_of_freedom (the fitted p counted) and p_value.
     Where no test can be made, as the command line says "no chi-square
     test" (the fitted p is 0 or rounds to 1, or too few observations for
@@ -350,6 +397,7 @@ class Fit(_Intervals):
         self.one_minus_p = r["one_minus_p"]
         self.standard_error = r["standard_error"]
         self.log_likelihood = r["log_likelihood"]
+        self.sum_log = r["sum_log"]
         self.fisher_alpha = r["fisher_alpha"]
         self.fisher_alpha_standard_error = r["fisher_alpha_standard_error"]
         self.degrees_of_freedom = r["degrees_of_freedom"]

@@ -75,7 +75,7 @@ class FitTable(_Intervals):
         s = Statistics()
         s.n = int(r["count"][i])
         s.total = int(r["sum_high"][i]) * _WORD + int(r["sum_low"][i])
-        s.log_units = int(r["log_high"][i]) * _WORD + int(r["log_low"][i])
+        s.log_units = sum(int(r[f"log_units_{w}"][i]) << (64 * w) for w in range(3))
         f = s.fit()
         f.chi_square = float(self.chi_square[i])
         f.p_value = float(self.p_value[i])
@@ -127,12 +127,33 @@ def _is_frame(data):
     return type(data).__module__.startswith("pandas.") and hasattr(data, "iloc") and hasattr(data, "columns")
 
 
-_READABLE = "an integer dtype, float32 or float64"
+_READABLE = "an integer dtype, float16, float32 or float64"
+
+# The whole numbers a float16 holds exactly and that are the rounding of
+# no other: below 2**11.
+_HALF_LIMIT = 2.0 ** 11
 
 
 def _check_dtype(dtype):
-    if dtype.kind not in "iu" and dtype not in (_np.float32, _np.float64):
+    if dtype.kind == "b":
+        raise ValueError("a table of booleans holds presence or absence, not abundances: the fit needs "
+                         "each species' count, as integers")
+    if dtype.kind not in "iu" and dtype.newbyteorder("=") not in (_np.float16, _np.float32, _np.float64):
         raise ValueError(f"table entries must be integers ({_READABLE}), not dtype {dtype.str!r}")
+
+
+def _native(a):
+    """The entries in a dtype the extension reads: in the machine's byte
+    order, float16 as float32 (exactly), with its entries from 2**11 on
+    (which the extension would take, as float32) put at 2**24, where the
+    float32 scan refuses them, so that the bad entry found is the first
+    such float16 (the message reads the original entry)."""
+    if not a.dtype.isnative:
+        a = a.astype(a.dtype.newbyteorder("="))
+    if a.dtype == _np.float16:
+        a = a.astype(_np.float32)
+        a[a >= _HALF_LIMIT] = _np.float32(2.0 ** 24)
+    return a
 
 
 def _raw_dense(a, axis, threads):
@@ -140,9 +161,7 @@ def _raw_dense(a, axis, threads):
     if a.ndim != 2:
         raise ValueError(f"a table fit takes a 2-D table, not one of shape {a.shape}")
     _check_dtype(a.dtype)
-    if not a.dtype.isnative:
-        a = a.astype(a.dtype.newbyteorder("="))
-    return (*_qor._table_fit_dense(a, axis, threads), a)
+    return (*_qor._table_fit_dense(_native(a), axis, threads), a)
 
 
 def _raw_sparse(m, axis, threads):
@@ -159,9 +178,7 @@ def _raw_sparse(m, axis, threads):
         m.sum_duplicates()
     start = _np.ascontiguousarray(m.indptr, dtype=_np.int64)
     index = _np.ascontiguousarray(m.indices, dtype=_np.int64)
-    data = _np.ascontiguousarray(m.data)
-    if not data.dtype.isnative:
-        data = data.astype(data.dtype.newbyteorder("="))
+    data = _np.ascontiguousarray(_native(m.data))
     return (*_qor._table_fit_sparse(start, index, data, threads), m)
 
 
@@ -202,20 +219,67 @@ def _results_of(data, axis, threads, names=None, entry_names=None):
     return results
 
 
+def _column_dtype(t):
+    """The numpy dtype of a frame's column (a sparse column's subtype), or
+    None for a pandas extension dtype."""
+    t = getattr(t, "subtype", t)
+    return t if isinstance(t, _np.dtype) else None
+
+
+def _frame_table(frame):
+    """A DataFrame's entries as one array the fit reads exactly: numpy's
+    common dtype where it holds every column's values (one dtype, or
+    integers of one kind, or floats); integers of both signs as uint64
+    (int64 where one is negative, the big unsigned ones then put at the
+    largest int64, so that the scan finds the negative entry); floats beside
+    integers as float64 where the integers are below 2**53."""
+    dtypes = [_column_dtype(t) for t in frame.dtypes]
+    for name, t in zip(frame.columns, dtypes):
+        if t is not None and t.kind == "b":
+            raise ValueError(f"column {name!r} holds booleans: presence or absence, not abundances; the fit "
+                             "needs each species' count, as integers")
+    if any(t is None or t.kind not in "iuf" for t in dtypes):
+        table = frame.to_numpy()
+        if table.dtype == object:
+            raise ValueError("table entries must be integers (columns of one integer or float dtype), "
+                             "not columns of mixed or object dtypes")
+        return table
+    common = _np.result_type(*dtypes) if dtypes else _np.dtype(_np.int64)
+    if common.kind in "iu" or all(t.kind == "f" for t in dtypes):
+        return frame.to_numpy(dtype=common)
+    integers = [j for j, t in enumerate(dtypes) if t.kind in "iu"]
+    if all(t.kind in "iu" for t in dtypes):
+        # int64 beside uint64, whose common numpy dtype is float64.
+        if any(dtypes[j].kind == "i" and (frame.iloc[:, j].to_numpy() < 0).any() for j in integers):
+            columns = [frame.iloc[:, j].to_numpy() for j in integers]
+            return _np.column_stack([_np.minimum(c, _np.iinfo(_np.int64).max).astype(_np.int64)
+                                     if c.dtype == _np.uint64 else c.astype(_np.int64) for c in columns])
+        return frame.to_numpy(dtype=_np.uint64)
+    for j in integers:
+        column = frame.iloc[:, j].to_numpy()
+        if column.size and _np.abs(column.astype(_np.float64)).max() >= 2.0 ** 53:
+            raise ValueError(f"column {frame.columns[j]!r} holds integers from 2**53 on beside columns of "
+                             "floats, whose common dtype would round them: give every column an integer dtype")
+    return frame.to_numpy(dtype=_np.float64)
+
+
 def _of_frame(frame, axis, threads):
     text = _text_column(frame)
     if text is not None:
         raise ValueError(text)
     names = frame.index if axis == 1 else frame.columns
     entry_names = frame.columns if axis == 1 else frame.index
-    if frame.shape[1] > 0 and all(hasattr(t, "subtype") for t in frame.dtypes):
-        # Every column sparse: the frame's own COO form, never dense.
+    sparse = [t for t in frame.dtypes if hasattr(t, "subtype")]
+    if frame.shape[1] > 0 and len(sparse) == frame.shape[1] and all(t.fill_value == 0 for t in sparse) \
+            and len({t.subtype for t in sparse}) == 1:
+        # Every column sparse, of one dtype, its absent entries zeros: the
+        # frame's own COO form, never dense.
         table = frame.sparse.to_coo()
     else:
-        table = frame.to_numpy()
-        if table.dtype == object:
-            raise ValueError("table entries must be integers (columns of one integer or float dtype), "
-                             "not columns of mixed or object dtypes")
+        # Dense columns, or sparse ones among them (made dense as the rest
+        # is), or sparse ones of several dtypes or whose absent entries are
+        # not zeros (NaN, say: then refused where there is one).
+        table = _frame_table(frame)
     return FitTable(_results_of(table, axis, threads, names, entry_names), names=names, threads=threads)
 
 

@@ -33,6 +33,18 @@ struct wide {
     }
   }
   void add(std::uint64_t x) { add(product{0, x}); }
+  void add(const qor::uint192_words& x) {
+    std::uint64_t carry = 0;
+    for (std::size_t i = 0; i < words; ++i) {
+      const std::uint64_t part = i < 3 ? x.word[i] : 0;
+      const std::uint64_t s1 = w[i] + part;
+      const std::uint64_t c1 = s1 < part ? 1 : 0;
+      const std::uint64_t s2 = s1 + carry;
+      const std::uint64_t c2 = s2 < carry ? 1 : 0;
+      w[i] = s2;
+      carry = c1 + c2;
+    }
+  }
   PyObject* to_python() const {
     PyObject* result = PyLong_FromUnsignedLongLong(w[words - 1]);
     PyObject* shift = PyLong_FromLong(64);
@@ -61,12 +73,13 @@ using qor::tools::value_histogram;
 
 // _sums(values, counts): values uint64 >= 1 and counts uint64 (or None for
 // one each), of one size, already validated; returns (n, S, sum of log k in
-// units of 2^-53, histogram), all as exact Python ints, the histogram a dict
-// from the first k of each bucket of value_histogram (the fit tool's
-// buckets: k on its own below 2^10, 2^-9 of a binade above) to its count.
-// For k >= 2 the double log k is at least log 2 > 1/2, so it is a whole
-// number of 2^-53 units, and its sum over any partition of the sample is the
-// same integer.
+// the units of qor::logarithmic_sums, histogram), all as exact Python ints,
+// the histogram a dict from the first k of each bucket of value_histogram
+// (the fit tool's buckets: k on its own below 2^10, 2^-9 of a binade above)
+// to its count.  The long double log k of k >= 2 is a whole number of
+// units of 2^-(long double digits) (see _log_unit_digits), and its sum over
+// any partition of the sample is the same integer: the one that
+// logarithmic_sums keeps for the whole sample.
 PyObject* sums(PyObject*, PyObject* args) {
   PyArrayObject* values = nullptr;
   PyObject* counts_object = nullptr;
@@ -94,7 +107,7 @@ PyObject* sums(PyObject*, PyObject* args) {
   const npy_intp size = PyArray_SIZE(values);
   wide<2> n;
   wide<3> total;
-  wide<3> log_units;
+  wide<4> log_units;
   std::vector<wide<2>> histogram(value_histogram::buckets);
   Py_BEGIN_ALLOW_THREADS
   for (npy_intp i = 0; i < size; ++i) {
@@ -103,9 +116,7 @@ PyObject* sums(PyObject*, PyObject* args) {
     n.add(times);
     total.add(multiply(k, times));
     if (k >= 2) {
-      // log k of the double nearest k, as a count of 2^-53 (below 2^59).
-      const double units = std::log(static_cast<double>(k)) * 0x1p53;
-      log_units.add(multiply(static_cast<std::uint64_t>(units), times));
+      log_units.add(qor::logarithmic_sums::times_count(qor::logarithmic_sums::log_units_of(k), times));
     }
     histogram[value_histogram::bucket_of(k)].add(times);
   }
@@ -133,42 +144,42 @@ PyObject* sums(PyObject*, PyObject* args) {
 
 namespace {
 
-// A nonnegative Python int as long double, from its most significant word
-// down: the same rounding for the same integer, however it was summed.
-bool long_double_of(PyObject* x, long double& out) {
-  std::vector<std::uint64_t> words;
+// A nonnegative Python int below 2^192 as three words; false (with a
+// Python error) for anything else.
+bool words_of(PyObject* x, qor::uint192_words& out) {
   PyObject* rest = PyNumber_Long(x);
   PyObject* shift = PyLong_FromLong(64);
   PyObject* zero = PyLong_FromLong(0);
   bool ok = rest != nullptr && shift != nullptr && zero != nullptr;
-  while (ok) {
-    const int more = PyObject_RichCompareBool(rest, zero, Py_GT);
-    if (more <= 0) {
-      ok = more == 0;
-      break;
+  if (ok && PyObject_RichCompareBool(rest, zero, Py_LT) != 0) {
+    ok = false;
+    if (!PyErr_Occurred()) {
+      PyErr_SetString(PyExc_ValueError, "a sum of logarithms below 0");
     }
-    words.push_back(PyLong_AsUnsignedLongLongMask(rest));
+  }
+  Py_XDECREF(zero);
+  for (int i = 0; ok && i < 3; ++i) {
+    out.word[i] = PyLong_AsUnsignedLongLongMask(rest);
     PyObject* next = PyNumber_Rshift(rest, shift);
     Py_DECREF(rest);
     rest = next;
     ok = rest != nullptr && !PyErr_Occurred();
   }
+  if (ok && PyObject_IsTrue(rest) != 0) {
+    ok = false;
+    PyErr_SetString(PyExc_ValueError, "a sum of logarithms at or above 2**192 units");
+  }
   Py_XDECREF(rest);
   Py_XDECREF(shift);
-  Py_XDECREF(zero);
-  long double v = 0.0L;
-  for (auto w = words.rbegin(); w != words.rend(); ++w) {
-    v = v * 0x1p64L + static_cast<long double>(*w);
-  }
-  out = v;
-  return ok;
+  return ok && !PyErr_Occurred();
 }
 
 }  // namespace
 
 // _fit(n, S_high, S_low, log_units, histogram, level): the fit of
 // qor/logarithmic_fit.hpp from the exact sums (n below 2^64, S in two words,
-// the sum of log k in 2^-53 units), its likelihood-ratio interval at `level`,
+// the sum of log k in the units of logarithmic_sums, below 2^192), its
+// likelihood-ratio interval at `level`,
 // and the chi-square test on the fit tool's bins: cut at the fitted law's
 // quantiles, their edges at the ends of the histogram's buckets.
 PyObject* fit(PyObject*, PyObject* args) {
@@ -179,16 +190,14 @@ PyObject* fit(PyObject*, PyObject* args) {
                         &level)) {
     return nullptr;
   }
-  qor::detail::logarithmic_sample_sums s;
+  qor::logarithmic_sums s;
   s.count = count;
   s.sum.high = sum_high;
   s.sum.low = sum_low;
-  long double log_units = 0.0L;
-  if (!long_double_of(log_object, log_units)) {
+  if (!words_of(log_object, s.log_units)) {
     return nullptr;
   }
-  s.sum_log = log_units * 0x1p-53L;
-  const auto f = qor::detail::fit_from_sums(s);
+  const auto f = s.fit();
   if (!f) {
     PyErr_SetString(PyExc_ValueError, "no fit of an empty sample");
     return nullptr;
@@ -214,13 +223,13 @@ PyObject* fit(PyObject*, PyObject* args) {
     dof = static_cast<long>(bins.degrees_of_freedom());
     p_value = bins.p_value();
   }
-  return Py_BuildValue("{sdsdsdsdsdsdsdsdsdsdsdsdsdsdsdsl}", "mean", f->mean, "p", f->p, "one_minus_p",
-                       f->one_minus_p, "standard_error", f->standard_error, "log_likelihood",
-                       f->log_likelihood, "fisher_alpha", f->fisher_alpha, "fisher_alpha_standard_error",
-                       f->fisher_alpha_standard_error, "low", ci.p_lower, "high", ci.p_upper, "one_minus_low",
-                       ci.one_minus_p_lower, "one_minus_high", ci.one_minus_p_upper, "alpha_low",
-                       ci.alpha_lower, "alpha_high", ci.alpha_upper, "chi_square", chi_square, "p_value",
-                       p_value, "degrees_of_freedom", dof);
+  return Py_BuildValue("{sdsdsdsdsdsdsdsdsdsdsdsdsdsdsdsdsl}", "sum_log", f->sum_log, "mean", f->mean, "p",
+                       f->p, "one_minus_p", f->one_minus_p, "standard_error", f->standard_error,
+                       "log_likelihood", f->log_likelihood, "fisher_alpha", f->fisher_alpha,
+                       "fisher_alpha_standard_error", f->fisher_alpha_standard_error, "low", ci.p_lower,
+                       "high", ci.p_upper, "one_minus_low", ci.one_minus_p_lower, "one_minus_high",
+                       ci.one_minus_p_upper, "alpha_low", ci.alpha_lower, "alpha_high", ci.alpha_upper,
+                       "chi_square", chi_square, "p_value", p_value, "degrees_of_freedom", dof);
 }
 
 }  // namespace qor_python

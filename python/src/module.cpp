@@ -11,6 +11,7 @@
 #include "module.hpp"
 
 #include "docstrings.hpp"
+#include "qor/logarithmic_fit.hpp"
 
 namespace qor_python {
 namespace {
@@ -96,7 +97,9 @@ PyMODINIT_FUNC PyInit__qor(void) {
       add_of_p(m, std_loops, "std", doc_std) && add_of_p(m, skew_loops, "skew", doc_skew) &&
       add_of_p(m, kurtosis_loops, "kurtosis", doc_kurtosis) &&
       add_of_p(m, entropy_loops, "entropy", doc_entropy) &&
-      add_of_p(m, fit_mean_loops, "fit_mean", doc_fit_mean);
+      add_of_p(m, fit_mean_loops, "fit_mean", doc_fit_mean) &&
+      // The sums of logs of _sums and _fit count units of 2^-this.
+      PyModule_AddIntConstant(m, "_log_unit_digits", qor::logarithmic_sums::log_unit_digits) == 0;
   if (!ok) {
     Py_DECREF(m);
     return nullptr;

@@ -5,10 +5,9 @@
 //
 // Each sample is what qor.logarithmic.fit would read on its own: the
 // non-zero entries of a row (or column) are its observations, zeros being
-// absent species.  Its sums are those of _sums in fit.cpp, kept in the
-// same exact integers (n and S in a qor::logarithmic_sums, the sum of
-// log k as a whole number of 2^-53 units, converted to long double once,
-// from its most significant word), and its fit, its interval and its
+// absent species.  Its sums are a qor::logarithmic_sums, whose exact
+// integers (n, S and the units of the sum of log k) are those of _sums in
+// fit.cpp, and its fit, its interval and its
 // chi-square test are those of _fit: the library's fit of the sums, the
 // fit tool's bins cut at the fitted law's quantiles with their edges at
 // the ends of value_histogram's buckets.  So each entry has the bits of
@@ -51,8 +50,7 @@ struct table_out {
   std::uint64_t* count;
   std::uint64_t* sum_high;
   std::uint64_t* sum_low;
-  std::uint64_t* log_high;  // the sum of log k in 2^-53 units, two words
-  std::uint64_t* log_low;
+  std::uint64_t* log_units[3];  // the sum of log k in the sums' units, least significant word first
   double* mean;
   double* p;
   double* one_minus_p;
@@ -65,40 +63,25 @@ struct table_out {
   std::int64_t* degrees_of_freedom;
 };
 
-// log k of the double nearest k as a whole number of 2^-53 units (k >= 2:
-// log k >= log 2 > 1/2, so the double is such a multiple, below 2^59), as
-// _sums counts it.
-inline std::uint64_t log_units_of(std::uint64_t k) {
-  return k >= 2 ? static_cast<std::uint64_t>(std::log(static_cast<double>(k)) * 0x1p53) : 0;
-}
-
-// The sums of a sample, with the sum of logs as fit() of Python forms it:
-// the exact integer of units, rounded once to long double (the high word
-// times 2^64 plus the low), times 2^-53.
-qor::logarithmic_sums sums_of(const std::uint64_t* values, std::size_t size, qor::uint128_words& log_units) {
+// The sums of a sample.
+qor::logarithmic_sums sums_of(const std::uint64_t* values, std::size_t size) {
   qor::logarithmic_sums s;
-  log_units = qor::uint128_words{};
   for (std::size_t i = 0; i < size; ++i) {
     s.add(values[i], 1);
-    const std::uint64_t u = log_units_of(values[i]);
-    const std::uint64_t low = log_units.low + u;
-    log_units.high += low < u ? 1U : 0U;
-    log_units.low = low;
   }
-  s.sum_log = log_units.value() * 0x1p-53L;
   return s;
 }
 
 // Fits the sample of `size` values (each >= 1) into entry i of out; a
 // sample of none gives NaN fields.
 void fit_into(const std::uint64_t* values, std::size_t size, const table_out& out, std::size_t i) {
-  qor::uint128_words log_units;
-  const qor::logarithmic_sums s = sums_of(values, size, log_units);
+  const qor::logarithmic_sums s = sums_of(values, size);
   out.count[i] = s.count;
   out.sum_high[i] = s.sum.high;
   out.sum_low[i] = s.sum.low;
-  out.log_high[i] = log_units.high;
-  out.log_low[i] = log_units.low;
+  for (int w = 0; w < 3; ++w) {
+    out.log_units[w][i] = s.log_units.word[w];
+  }
   out.chi_square[i] = out.p_value[i] = nan;
   out.degrees_of_freedom[i] = 0;
   const auto f = s.fit();
@@ -369,8 +352,10 @@ PyObject* new_outputs(npy_intp samples, table_out& out) {
     return failed == 0;
   };
   const bool ok = add("count", NPY_UINT64, out.count) && add("sum_high", NPY_UINT64, out.sum_high) &&
-                  add("sum_low", NPY_UINT64, out.sum_low) && add("log_high", NPY_UINT64, out.log_high) &&
-                  add("log_low", NPY_UINT64, out.log_low) && add("mean", NPY_DOUBLE, out.mean) &&
+                  add("sum_low", NPY_UINT64, out.sum_low) &&
+                  add("log_units_0", NPY_UINT64, out.log_units[0]) &&
+                  add("log_units_1", NPY_UINT64, out.log_units[1]) &&
+                  add("log_units_2", NPY_UINT64, out.log_units[2]) && add("mean", NPY_DOUBLE, out.mean) &&
                   add("p", NPY_DOUBLE, out.p) && add("one_minus_p", NPY_DOUBLE, out.one_minus_p) &&
                   add("standard_error", NPY_DOUBLE, out.standard_error) &&
                   add("log_likelihood", NPY_DOUBLE, out.log_likelihood) &&

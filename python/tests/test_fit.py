@@ -250,13 +250,22 @@ def test_every_partition_and_order_gives_the_same_bits():
         assert fields(sum(parts).fit()) == whole
 
 
+def units(k):
+    """log k in long double (numpy's, through the C library) as a whole
+    number of 2**-d, d the digits of long double."""
+    digits = np.finfo(np.longdouble).nmant + 1
+    log_k = np.log(np.array([k], dtype=np.uint64).astype(np.longdouble))[0]
+    u = np.ldexp(log_k, digits)
+    assert u == np.floor(u)
+    return int(u)
+
+
 def test_sums_are_exact_beyond_64_bits():
     s = Statistics().update([2 ** 63, 2 ** 64 - 1], counts=[2 ** 63 - 1, 2 ** 63 - 1])
     s.merge(Statistics().update([5], counts=[2 ** 62]))
     assert s.n == 2 * (2 ** 63 - 1) + 2 ** 62
     assert s.total == (2 ** 63 + 2 ** 64 - 1) * (2 ** 63 - 1) + 5 * 2 ** 62
-    assert s.log_units == (2 ** 63 - 1) * (int(math.log(2.0 ** 63) * 2 ** 53) + int(math.log(2.0 ** 64) * 2 ** 53)) \
-        + 2 ** 62 * int(math.log(5) * 2 ** 53)
+    assert s.log_units == (2 ** 63 - 1) * (units(2 ** 63) + units(2 ** 64 - 1)) + 2 ** 62 * units(5)
     # The fit takes what the library's 64-bit count holds: beyond it a
     # ValueError, never a wrapped count.
     with pytest.raises(ValueError, match=r"2\*\*64 - 1 observations"):
@@ -268,6 +277,52 @@ def test_sums_are_exact_beyond_64_bits():
     assert (f.n, f.sum) == (2 ** 63, 2 ** 62 * (2 ** 63 + 2 ** 64 - 1))
     assert f.mean == float(fractions.Fraction(f.sum, f.n))
     assert 0.0 < f.one_minus_p < 1e-18 and f.p == 1.0
+
+
+def test_every_face_of_the_fit_gives_the_bits_of_the_library():
+    """The log-likelihood of this sample is -58.881706019288814, the double
+    nearest its value (the library's C++ test holds it against quad):
+    the sum of logs is the library's exact one whether the sample is fitted
+    whole, merged from chunks, or as a row of a table.  Summed from the
+    logs rounded to double it came out an ulp off, -58.881706019288806."""
+    x = np.array([793, 638, 155, 65, 315, 16, 732, 47], dtype=np.uint64)
+    want = -58.881706019288814
+    whole = lg.fit(x)
+    merged = functools.reduce(Statistics.__add__, [Statistics.of(part) for part in np.split(x, [1, 4, 5])])
+    table = lg.fit(np.vstack([x, x[::-1]]), axis=1)
+    assert whole.log_likelihood == want
+    assert merged.fit().log_likelihood == want
+    assert list(table.log_likelihood) == [want, want]
+    assert table[0].log_likelihood == table[-1].log_likelihood == want
+    # The sum of logs, as the fit and as the statistics give it: the
+    # long double sum of the logs, rounded to double.
+    sum_log = math.fsum(float(np.log(np.longdouble(int(k)))) for k in x)
+    assert whole.sum_log == merged.sum_log == pytest.approx(sum_log, rel=1e-15)
+
+
+def test_bytes_and_pickles_of_earlier_versions_are_read():
+    """Their sum of logs counted 2**-53 of the double log k: read in this
+    version's units, exactly (a shift), with n, the sum and the buckets."""
+    s = Statistics.of([1, 2, 2, 9, 1500])
+    old_units = sum(int(math.log(float(k)) * 2 ** 53) for k in [2, 2, 9, 1500])
+    digits = np.finfo(np.longdouble).nmant + 1
+    buckets = [x for item in sorted(s.histogram.items()) for x in item]
+    parts = [b"QORLOG2\n"]
+    for x in (s.n, s.total, old_units, *buckets):
+        b = x.to_bytes((x.bit_length() + 7) // 8, "big")
+        parts += [len(b).to_bytes(4, "big"), b]
+    old = Statistics.from_bytes(b"".join(parts))
+    assert (old.n, old.total, old.histogram) == (s.n, s.total, s.histogram)
+    assert old.log_units == old_units << (digits - 53)
+    assert abs(old.log_units - s.log_units) < 4 * 2 ** (digits - 53)
+    restored = Statistics()
+    restored.__setstate__((s.n, s.total, old_units, tuple(sorted(s.histogram.items()))))
+    assert restored == old
+    # Bytes of a machine of finer units (2**-113, say) read rounded to these.
+    finer = s.to_bytes().replace(digits.to_bytes(1, "big"), (113).to_bytes(1, "big"), 1)
+    assert Statistics.from_bytes(finer).log_units == (s.log_units + (1 << (112 - digits))) >> (113 - digits)
+    with pytest.raises(ValueError, match="digits"):
+        Statistics.from_bytes(s.to_bytes().replace(digits.to_bytes(1, "big"), b"\x07", 1))
 
 
 def test_pickling_and_bytes_keep_every_bit():

@@ -124,6 +124,96 @@ def test_random_tables_in_every_format_and_dtype_have_the_bits_of_fit(axis):
     assert_same(lg.fit(a, axis=axis - 2), want)
 
 
+def whole_range(dtype):
+    """Entries of a table of this dtype across its whole range: 0, 1, 2,
+    its largest whole numbers (below 2**d for a float of d significant
+    bits), and those either side of 2**31 and 2**63 that it holds; and its
+    bad entries: the most negative, -1, and for floats 2**d, its largest
+    value, infinity and NaN."""
+    if np.dtype(dtype).kind in "iu":
+        info = np.iinfo(dtype)
+        top = int(info.max)
+        bad = [int(info.min), -1] if info.min < 0 else []
+    else:
+        top = 2 ** (np.finfo(dtype).nmant + 1) - 1
+        bad = [-1.0, float(top + 1), float(np.finfo(dtype).max), np.inf, np.nan]
+    good = {1, 2, 3, top, top - 1, top // 2, top // 2 + 1}
+    for edge in (2 ** 31, 2 ** 63):
+        good |= {k for k in (edge - 1, edge, edge + 1) if k <= top}
+    return sorted(good), bad
+
+
+INTEGER_AND_FLOAT_DTYPES = ["i1", "u1", "i2", "u2", "i4", "u4", "i8", "u8", "f2", "f4", "f8"]
+
+
+@pytest.mark.parametrize("code", INTEGER_AND_FLOAT_DTYPES)
+@pytest.mark.parametrize("order", ["<", ">"])
+def test_every_dtype_over_its_whole_range_in_both_byte_orders(code, order):
+    """Each entry reads as the whole number it holds, in every layout the
+    table fit takes: dense (either memory order), sparse, pandas (dense
+    and sparse columns) and Dask.  A uint32 above 2**31 read through the
+    int32 loop was a negative count; a big-endian table read as it lies in
+    memory fitted garbage (sums of 2**56 for a 1)."""
+    pd = pytest.importorskip("pandas")
+    da = pytest.importorskip("dask.array")
+    dtype = np.dtype(order + code)
+    good, bad = whole_range(dtype)
+    # Rows: the values, the values reversed among zeros, and 1 with the largest.
+    width = 2 * len(good)
+    rows = [good + [0] * len(good), [x for k in reversed(good) for x in (0, k)], [1, good[-1]] + [0] * (width - 2)]
+    exact = [np.array([k for k in r if k], dtype=np.uint64) for r in rows]
+    table = np.array(rows, dtype=object).astype(dtype)
+    assert table.dtype == dtype and all(int(x) == k for x, k in zip(table[1], rows[1]))
+    want = expected(exact)
+    layouts = [table, np.asfortranarray(table), da.from_array(table, chunks=(2, width))]
+    if code != "f2":  # scipy keeps no float16 (it makes them float32)
+        m = sp.csr_matrix(table)
+        m.data = m.data.astype(dtype)  # in the byte order given, which scipy would swap
+        layouts += [m, sp.csc_matrix(table)]
+    frame = pd.DataFrame(table)
+    layouts += [frame, frame.astype(pd.SparseDtype(dtype.newbyteorder("="), 0))]
+    for t in layouts:
+        assert_same(lg.fit(t, axis=1), want)
+    assert_same(lg.fit(table.T, axis=0), want)
+    # The bad entries, by position, with their value.
+    for x in bad:
+        t = table.copy()
+        t[2, 3] = x
+        shown = r"-?\d+|nan|inf|[-\d.e+]+"
+        for layout in (t, sp.csr_matrix(t)) if code != "f2" else (t,):
+            with pytest.raises(ValueError, match=rf"sample 2 \(row\) at column 3 is ({shown}), "):
+                lg.fit(layout, axis=1)
+
+
+def test_booleans_are_refused_as_presence_or_absence():
+    pd = pytest.importorskip("pandas")
+    a = np.array([[True, False], [True, True]])
+    for t in (a, sp.csr_matrix(a), pd.DataFrame(a), pd.DataFrame({"x": [1, 2], "present": [True, False]})):
+        with pytest.raises(ValueError, match="presence or absence"):
+            lg.fit(t, axis=1)
+
+
+def test_frames_of_columns_of_several_dtypes_read_every_entry_exactly():
+    """numpy's common dtype of int64 and uint64 is float64, which rounds
+    past 2**53: such a frame is read as uint64 (a negative entry still
+    named), floats beside integers as float64 where that is exact."""
+    pd = pytest.importorskip("pandas")
+    big = 2 ** 63 + 1
+    frame = pd.DataFrame({"a": np.array([5, 0, 7], dtype=np.int64), "b": np.array([big, 3, 0], dtype=np.uint64),
+                          "c": np.array([1, 2, 3], dtype=np.int8)})
+    want = expected([np.array([5, big, 1], dtype=np.uint64), np.array([3, 2], dtype=np.uint64),
+                     np.array([7, 3], dtype=np.uint64)])
+    assert_same(lg.fit(frame, axis=1), want)
+    frame.iloc[2, 0] = -4
+    with pytest.raises(ValueError, match=r"sample 2 \(row 2\) at column 0 \('a'\) is -4, a negative count"):
+        lg.fit(frame, axis=1)
+    mixed = pd.DataFrame({"a": np.array([5, 0], dtype=np.uint64), "b": np.array([2.0, 3.0], dtype=np.float32)})
+    assert_same(lg.fit(mixed, axis=1), expected([np.array([5, 2], dtype=np.uint64), np.array([3], dtype=np.uint64)]))
+    mixed["a"] = np.array([2 ** 53 + 1, 1], dtype=np.uint64)
+    with pytest.raises(ValueError, match=r"column 'a' holds integers from 2\*\*53 on"):
+        lg.fit(mixed, axis=1)
+
+
 def test_strided_and_reversed_views_read_as_their_values():
     a = random_table(40, 30, seed=5)
     big = np.zeros((80, 90), dtype=np.int32)
@@ -236,7 +326,7 @@ def test_whole_floats_read_as_their_integers():
 
 @pytest.mark.parametrize("data, axis, error, message", [
     (np.ones((2, 2), dtype=bool), 1, ValueError, "integers"),
-    (np.ones((2, 2), dtype=np.float16), 1, ValueError, "integers"),
+    (np.ones((2, 2), dtype=np.longdouble), 1, ValueError, "integers"),
     (np.ones((2, 2), dtype=np.complex128), 1, ValueError, "integers"),
     (np.ones((2, 2), dtype=object), 1, ValueError, "integers"),
     (np.ones(3, dtype=np.int64), 1, ValueError, "2-D"),
@@ -280,6 +370,27 @@ def test_table_entries_are_fits():
     assert table[-1].p == table.p[-1]
     with pytest.raises(IndexError):
         table[6]
+
+
+def test_table_entries_are_indexed_as_a_python_sequence():
+    """table[i] for i in [-n, n) is the sample that a list of the samples
+    gives at i, -n the first; IndexError outside, as the list says."""
+    a = random_table(5, 30, seed=13)
+    a[1] = 0
+    a[1, 4] = 9  # a sample of one: no chi-square test
+    table = lg.fit(a, axis=1)
+    samples = samples_of(a, 1)
+    n = len(table)
+    for i in range(-n, n):
+        f, g = table[i], lg.fit(samples[i])
+        assert (f.n, f.sum, f.p, f.fisher_alpha, f.log_likelihood) == (g.n, g.sum, g.p, g.fisher_alpha,
+                                                                       g.log_likelihood), i
+        assert table[np.int64(i)].p == f.p
+    for i in (-n - 1, n, 10 ** 20, -10 ** 20):
+        with pytest.raises(IndexError):
+            samples[i]
+        with pytest.raises(IndexError):
+            table[i]
     with pytest.raises(ValueError, match=r"\[0, 1\]"):
         table.interval(1.5)
 
@@ -306,6 +417,15 @@ def test_a_dataframe_names_the_samples():
     # Sparse columns: the frame's COO form, the same bits.
     sparse = frame.astype(pd.SparseDtype(np.int64, 0))
     assert_same(lg.fit(sparse, axis=1), expected(samples_of(a, 1)))
+    # One sparse column among dense ones (no COO form of the frame), and
+    # sparse columns whose absent entries are NaN (pandas' default for
+    # floats), holding no NaN.
+    some = frame.copy()
+    some[species[3]] = some[species[3]].astype(pd.SparseDtype(np.int64, 0))
+    assert_same(lg.fit(some, axis=1), expected(samples_of(a, 1)))
+    assert_same(lg.fit(some, axis=0), expected(samples_of(a, 0)))
+    nan_fill = frame.astype(pd.SparseDtype(np.float64, np.nan))
+    assert_same(lg.fit(nan_fill, axis=1), expected(samples_of(a, 1)))
     # Bad data by name.
     frame.iloc[4, 10] = -1
     with pytest.raises(ValueError, match=rf"sample 'plot 5' \(row 4\) at column 10 \('{species[10]}'\) is -1"):
