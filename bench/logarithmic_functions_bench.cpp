@@ -165,7 +165,7 @@ void print_matrix(const std::map<std::string, double>& ns) {
   std::printf(
       "\nRatio to the probability function, worst over k = 1, 1e3, 1e6, 4e9 (functions of p: at k = "
       "1000)\n\n");
-  std::printf("%-16s", "function");
+  std::printf("%-20s", "function");
   for (const double p : ps) {
     std::printf(" %12.12g", p);
   }
@@ -178,7 +178,7 @@ void print_matrix(const std::map<std::string, double>& ns) {
     names.emplace_back(name);
   }
   for (const std::string& name : names) {
-    std::printf("%-16s", name.c_str());
+    std::printf("%-20s", name.c_str());
     double worst = 0;
     for (const double p : ps) {
       const double r = worst_over_k(ns, name, p);
@@ -188,7 +188,7 @@ void print_matrix(const std::map<std::string, double>& ns) {
     print_verdict(worst, target_of(name));
   }
   for (const auto& f : p_functions) {
-    std::printf("%-16s", f.name);
+    std::printf("%-20s", f.name);
     double worst = 0;
     for (const double p : ps) {
       const double r = ratio(ns, f.name, 1000, p);
@@ -212,7 +212,7 @@ void print_ratios(const std::map<std::string, double>& ns) {
   print_matrix(ns);
   std::printf("\nRatio to the probability function at the same point; worst over the points, with where\n\n");
   const auto report = [](const char* name, double worst, const std::string& where, double target) {
-    std::printf("%-16s %8.1f  [target <= %2.0f] %s  at %s\n", name, worst, target,
+    std::printf("%-20s %8.1f  [target <= %2.0f] %s  at %s\n", name, worst, target,
                 worst <= target ? "ok  " : "MISS", where.c_str());
   };
   for (const auto& f : k_functions) {
@@ -231,7 +231,7 @@ void print_ratios(const std::map<std::string, double>& ns) {
     if (f.target > 0) {
       report(f.name, worst, where, f.target);
     } else {
-      std::printf("%-16s %8.1f  (no target)        at %s\n", f.name, worst, where.c_str());
+      std::printf("%-20s %8.1f  (no target)        at %s\n", f.name, worst, where.c_str());
     }
   }
   for (const char* name : quantile_names) {
@@ -381,13 +381,13 @@ void print_fixed_p(const std::map<std::string, double>& ns) {
       "\nqor::logarithmic_evaluator at a fixed p over %zu k from 1 to 4e9: ratio to the probability\n"
       "function over the same k (quantiles: levels inside the step at each k, and on it)\n\n",
       many_k().size());
-  std::printf("%-16s", "function");
+  std::printf("%-20s", "function");
   for (const double p : ps) {
     std::printf(" %12.12g", p);
   }
   std::printf("  target\n");
   for (const char* name : fixed_names) {
-    std::printf("%-16s", name);
+    std::printf("%-20s", name);
     double worst = 0;
     for (const double p : ps) {
       const double r = qor::bench::fastest(ns, fixed(name, p)) / qor::bench::fastest(ns, fixed("pdf", p));
