@@ -141,15 +141,35 @@ double worst_over_k(const std::map<std::string, double>& ns, const std::string& 
   return worst;
 }
 
+// A row's target and whether its worst meets it, at the end of the row; a
+// row with no target says so.
+void print_verdict(double worst, double target) {
+  if (target > 0) {
+    std::printf("  [target <= %2.0f] %s\n", target, worst <= target ? "ok" : "MISS");
+  } else {
+    std::printf("  (no target)\n");
+  }
+}
+
+// The per-call target of a function of k or a quantile, 0 where it has none.
+double target_of(const std::string& name) {
+  for (const auto& f : k_functions) {
+    if (name == f.name) {
+      return f.target;
+    }
+  }
+  return 30;  // the quantiles
+}
+
 void print_matrix(const std::map<std::string, double>& ns) {
   std::printf(
       "\nRatio to the probability function, worst over k = 1, 1e3, 1e6, 4e9 (functions of p: at k = "
       "1000)\n\n");
-  std::printf("%-16s", "function");
+  std::printf("%-20s", "function");
   for (const double p : ps) {
     std::printf(" %12.12g", p);
   }
-  std::printf("\n");
+  std::printf("  target\n");
   std::vector<std::string> names;
   for (const auto& f : k_functions) {
     names.emplace_back(f.name);
@@ -158,18 +178,24 @@ void print_matrix(const std::map<std::string, double>& ns) {
     names.emplace_back(name);
   }
   for (const std::string& name : names) {
-    std::printf("%-16s", name.c_str());
+    std::printf("%-20s", name.c_str());
+    double worst = 0;
     for (const double p : ps) {
-      std::printf(" %12.1f", worst_over_k(ns, name, p));
+      const double r = worst_over_k(ns, name, p);
+      worst = std::max(worst, r);
+      std::printf(" %12.1f", r);
     }
-    std::printf("\n");
+    print_verdict(worst, target_of(name));
   }
   for (const auto& f : p_functions) {
-    std::printf("%-16s", f.name);
+    std::printf("%-20s", f.name);
+    double worst = 0;
     for (const double p : ps) {
-      std::printf(" %12.1f", ratio(ns, f.name, 1000, p));
+      const double r = ratio(ns, f.name, 1000, p);
+      worst = std::max(worst, r);
+      std::printf(" %12.1f", r);
     }
-    std::printf("\n");
+    print_verdict(worst, f.target);
   }
 }
 
@@ -186,7 +212,7 @@ void print_ratios(const std::map<std::string, double>& ns) {
   print_matrix(ns);
   std::printf("\nRatio to the probability function at the same point; worst over the points, with where\n\n");
   const auto report = [](const char* name, double worst, const std::string& where, double target) {
-    std::printf("%-16s %8.1f  [target <= %2.0f] %s  at %s\n", name, worst, target,
+    std::printf("%-20s %8.1f  [target <= %2.0f] %s  at %s\n", name, worst, target,
                 worst <= target ? "ok  " : "MISS", where.c_str());
   };
   for (const auto& f : k_functions) {
@@ -205,7 +231,7 @@ void print_ratios(const std::map<std::string, double>& ns) {
     if (f.target > 0) {
       report(f.name, worst, where, f.target);
     } else {
-      std::printf("%-16s %8.1f  (no target)        at %s\n", f.name, worst, where.c_str());
+      std::printf("%-20s %8.1f  (no target)        at %s\n", f.name, worst, where.c_str());
     }
   }
   for (const char* name : quantile_names) {
@@ -274,6 +300,18 @@ const char* const fixed_names[] = {"cdf",
                                    "quantile_logsf",
                                    "quantile_logcdf_step",
                                    "quantile_logsf_step"};
+// The evaluator's targets over many k: the tails 3 times the probability
+// function, the quantiles 10, on a step 20; logcdf and pdf_accurate none.
+double fixed_target_of(const std::string& name) {
+  if (name == "cdf" || name == "sf" || name == "logsf") {
+    return 3;
+  }
+  if (name.rfind("quantile", 0) == 0) {
+    return name.find("_step") != std::string::npos ? 20 : 10;
+  }
+  return 0;
+}
+
 std::string fixed(const std::string& name, double p) {
   char text[64];
   std::snprintf(text, sizeof text, "/p:%.12g", p);
@@ -343,18 +381,20 @@ void print_fixed_p(const std::map<std::string, double>& ns) {
       "\nqor::logarithmic_evaluator at a fixed p over %zu k from 1 to 4e9: ratio to the probability\n"
       "function over the same k (quantiles: levels inside the step at each k, and on it)\n\n",
       many_k().size());
-  std::printf("%-16s", "function");
+  std::printf("%-20s", "function");
   for (const double p : ps) {
     std::printf(" %12.12g", p);
   }
-  std::printf("\n");
+  std::printf("  target\n");
   for (const char* name : fixed_names) {
-    std::printf("%-16s", name);
+    std::printf("%-20s", name);
+    double worst = 0;
     for (const double p : ps) {
-      std::printf(" %12.2f",
-                  qor::bench::fastest(ns, fixed(name, p)) / qor::bench::fastest(ns, fixed("pdf", p)));
+      const double r = qor::bench::fastest(ns, fixed(name, p)) / qor::bench::fastest(ns, fixed("pdf", p));
+      worst = std::max(worst, r);
+      std::printf(" %12.2f", r);
     }
-    std::printf("\n");
+    print_verdict(worst, fixed_target_of(name));
   }
 }
 
@@ -437,6 +477,80 @@ void register_subnormal_levels() {
   }
 }
 
+// The hardest calls found of each quantile, for unsigned int and 64-bit k
+// (a search of 1.5 10^6 random levels and p a quantile, counting the
+// evaluations of the tail, and the slowest points reported before):
+// subnormal levels where p^k is a staircase beneath k = 2^53, log levels
+// beyond 2^53, and u near 1 where the 64-bit cdf sums its head beyond
+// k = 10^15 and wobbles by an ulp over tens of k.  A log level of the cdf
+// is given as it is (negative).
+struct hardest_call {
+  const char* name;  // as in the subnormal rows
+  double level;
+  double p;
+};
+const hardest_call hardest_calls[] = {
+    {"quantile_sf", 0x1p-1074, 0x1.f6b0e2f0e996dp-1},
+    {"quantile_sf", 0x1p-1074, 0x1.036706370b825p-153},
+    {"quantile_logcdf", -0x1p-1074, 0x1.f6b0e2f0e996dp-1},
+    {"quantile_logcdf", -0x1p-1074, 0x1.036706370b825p-153},
+    {"quantile_logsf", -0x1.e98ca892d99c7p+5, 0x1.ffff11273a79ap-1},
+    {"quantile", 0x1.ffffffffffffdp-1, 0x1.fffffffffd759p-1},
+    {"quantile", 0x1.f8de7a69e9369p-1, 0x1.fffffffe647e1p-1},
+    {"quantile_sf_64", 0x1p-1074, 0x1.ffffffffffca3p-1},
+    {"quantile_sf_64", 0x0.00000000116aap-1022, 0x1.ffffffffffaafp-1},
+    {"quantile_sf_64", 0x1.2b23b11903e21p-7, 0x1.fffffffffffffp-1},
+    {"quantile_logcdf_64", -0x3p-1074, 0x1.ffffffffffbf8p-1},
+    {"quantile_logcdf_64", -0x1.289ffef2c47a8p-37, 0x1.fffffffffffffp-1},
+    {"quantile_logsf_64", -0x1.403def8322874p+2, 0x1.fffffffffffffp-1},
+    {"quantile_logsf_64", -0x1.2c5262ff555ffp+9, 0x1.fffffffffffffp-1},
+    {"quantile_64", 0x1.fc24a44ece7cp-1, 0x1.fffffffffffffp-1},
+    {"quantile_64", 0x1.fcab0421588d4p-1, 0x1.ffffffffffffdp-1},
+};
+std::string hardest_point(const hardest_call& h) {
+  char text[128];
+  std::snprintf(text, sizeof text, "hardest/%s/level:%a/p:%a", h.name, h.level, h.p);
+  return text;
+}
+template <class F>
+void of_call(benchmark::State& state, F f, double level, double p) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(f(level, p));
+  }
+}
+void register_hardest_calls() {
+  using d64 = qor::logarithmic_distribution<std::uint64_t>;
+  for (const hardest_call& h : hardest_calls) {
+    const std::string name = h.name;
+    const std::string at = hardest_point(h);
+    if (name == "quantile_sf") {
+      benchmark::RegisterBenchmark(at.c_str(), of_level, qor_ran_logarithmic_quantile_sf, h.level, h.p);
+    } else if (name == "quantile_logcdf") {
+      benchmark::RegisterBenchmark(at.c_str(), of_level, qor_ran_logarithmic_quantile_logcdf, h.level, h.p);
+    } else if (name == "quantile_logsf") {
+      benchmark::RegisterBenchmark(at.c_str(), of_level, qor_ran_logarithmic_quantile_logsf, h.level, h.p);
+    } else if (name == "quantile") {
+      benchmark::RegisterBenchmark(at.c_str(), of_level, qor_ran_logarithmic_quantile, h.level, h.p);
+    } else if (name == "quantile_sf_64") {
+      benchmark::RegisterBenchmark(
+          at.c_str(), of_call<std::uint64_t (*)(double, double)>,
+          [](double l, double p) { return quantile_sf(d64(p), l); }, h.level, h.p);
+    } else if (name == "quantile_logcdf_64") {
+      benchmark::RegisterBenchmark(
+          at.c_str(), of_call<std::uint64_t (*)(double, double)>,
+          [](double l, double p) { return quantile_logcdf(d64(p), l); }, h.level, h.p);
+    } else if (name == "quantile_logsf_64") {
+      benchmark::RegisterBenchmark(
+          at.c_str(), of_call<std::uint64_t (*)(double, double)>,
+          [](double l, double p) { return quantile_logsf(d64(p), l); }, h.level, h.p);
+    } else {
+      benchmark::RegisterBenchmark(
+          at.c_str(), of_call<std::uint64_t (*)(double, double)>,
+          [](double u, double p) { return quantile(d64(p), u); }, h.level, h.p);
+    }
+  }
+}
+
 // Rows of the ratios to the probability function, and the worst call in
 // nanoseconds against the 2 microseconds that every function stays under.
 void print_subnormal_levels(const std::map<std::string, double>& ns) {
@@ -478,6 +592,44 @@ void print_subnormal_levels(const std::map<std::string, double>& ns) {
   row("quantile_64", "1-2^-53");
   std::printf("\nslowest call %.0f ns [target <= 2000] %s  at %s\n", worst_ns,
               worst_ns <= 2000 ? "ok  " : "MISS", where.c_str());
+  // Each quantile's slowest call, over its subnormal rows, its hardest
+  // calls and (the C functions) the per-call rows at k and p.
+  std::printf("\nSlowest call of each quantile: subnormal rows, hardest calls found, per-call rows\n\n");
+  const char* const quantiles[] = {"quantile",           "quantile_sf",      "quantile_logcdf",
+                                   "quantile_logsf",     "quantile_64",      "quantile_sf_64",
+                                   "quantile_logcdf_64", "quantile_logsf_64"};
+  for (const char* name : quantiles) {
+    double slowest = 0;
+    std::string at;
+    const auto see = [&](const std::string& point) {
+      const double t = qor::bench::fastest(ns, point);
+      if (t > slowest) {
+        slowest = t;
+        at = point;
+      }
+    };
+    for (const double p : subnormal_ps) {
+      for (const named_level& l : subnormal_levels) {
+        see(subnormal_point(name, l.name, p));
+      }
+      for (const char* l : {"-744.44", "-10", "1-2^-53"}) {
+        see(subnormal_point(name, l, p));
+      }
+    }
+    for (const hardest_call& h : hardest_calls) {
+      if (std::string(h.name) == name) {
+        see(hardest_point(h));
+      }
+    }
+    for (const double p : ps) {
+      for (const unsigned k : ks) {
+        see(name + point(k, p));
+        see(std::string(name) + "_step" + point(k, p));
+      }
+    }
+    std::printf("%-20s %6.0f ns [target <= 2000] %s  at %s\n", name, slowest,
+                slowest <= 2000 ? "ok  " : "MISS", at.c_str());
+  }
 }
 
 }  // namespace
@@ -485,6 +637,7 @@ void print_subnormal_levels(const std::map<std::string, double>& ns) {
 int main(int argc, char** argv) {
   register_fixed_p();
   register_subnormal_levels();
+  register_hardest_calls();
   for (const double p : ps) {
     for (const unsigned k : ks) {
       const std::string at = point(k, p);

@@ -334,6 +334,20 @@ TEST(LogarithmicFunctions, WorstCasesFoundByTheHunt) {
       // are: below p = 1/2, where p^k and L are taken in double.
       {"logcdf", 4, 0x1.3333cccd6666dp-2},
       {"sf", 16, 0x1.00bfc00000042p-6},
+      // A further hunt's, against MPFR at 256 bits (here quad precision and
+      // mpmath at 400 bits agree): logcdf 3.15 below p = 1/2, its roundings
+      // of p^k and L taken through log1p where logcdf's mantissa is small;
+      // sf 2.94 at 64-bit k (y = 0.13, E1's series) and 2.82 at y just
+      // above 1/4; cdf 2.28 at 64-bit k, summing its head; logsf 2.22 at
+      // k = 15, the last k of the head below 16.
+      {"logcdf", 9, 0x1.96be49f8ed1a1p-2},
+      {"sf", 16933094080, 0x1.ffffffffef225p-1},
+      {"sf", 35218, 0x1.ffff7f10d2582p-1},
+      {"cdf", 1661944907652364, 0x1.ffffffffffffbp-1},
+      {"logsf", 15, 0x1.fdc7cdf1efccbp-1},
+      // The screen of the tails below p = 1/2 that predicts logcdf in its
+      // own ulps: 1.73 (sf 1.51) over 2 10^8 p.
+      {"logcdf", 9, 0x1.94b1cb517b63ep-2},
   };
   for (const auto& c : cases) {
     const std::string f = c.function;
@@ -356,7 +370,7 @@ TEST(LogarithmicFunctions, WorstCasesFoundByTheHunt) {
       {"entropy", 0x1.7fff4bf57a053p-25},  {"entropy", 0x1.c8ba10324d3f8p-50},
       {"fit", 0x1.087109821a8ffp+0},       {"fit", 0x1.0ca98e497e33ap+0},
       {"variance", 0x1.272e803af9089p-4},  {"skewness", 0x1.0001d87d8f808p-4},
-      {"entropy", 0x1.f6c47731eca1fp-750},
+      {"entropy", 0x1.f6c47731eca1fp-750}, {"entropy", 0x1.fdcf4d0ce1e46p-740},
   };
   for (const auto& c : of_p) {
     const std::string f = c.function;

@@ -528,6 +528,88 @@ TEST(LogarithmicQuantile, SubnormalLevelsSettledBesideTheirPlacement) {
   }
 }
 
+// The same counted by the search itself (qor::detail::logarithmic::counted:
+// every evaluation of the tail at an integer, the placement's included), for
+// 64-bit k, for a single call and the evaluator's constants, at p where the
+// sf of a subnormal level is p^k's staircase beneath k = 2^53.  Within a run
+// of p^k's units the rest R of the tail falls by 1/a of itself a step, and
+// where it keeps n R above the threshold from the run's start, the answer
+// lies inside the run: 3.6 10^7 k into it at s = 2^-1074,
+// p = 0x1.ffffffffffca3p-1, where a placement at the run's start cost 54
+// evaluations (6.0 microseconds); the answers there, against a bisection.
+TEST(LogarithmicQuantile, SubnormalLevelsPlacedWithinTheRunOfTheirPower) {
+  using qor::detail::logarithmic::constants;
+  using qor::detail::logarithmic::counted;
+  using qor::detail::logarithmic::per_p;
+  using qor::detail::logarithmic::real;
+  using qor::detail::logarithmic::search_cost;
+  const real largest = 0x1p64L - 1.0L;
+  for (const double p : {0.3, 0.5, 0.9, 0.999999, 1.0 - 1e-9, 1.0 - 1e-12, 1.0 - 1e-13, 0x1.ffffffffffca3p-1,
+                         0x1.ffffffffffbf8p-1, 0x1.ffffffffffaafp-1}) {
+    for (const double s : {0x1p-1074, 0x2p-1074, 0x3p-1074, 0x1p-1070, 0x0.0000000006p-1022,
+                           0x0.00000000116aap-1022, 0x0.0000001p-1022}) {
+      search_cost of_sf;
+      search_cost of_logcdf;
+      search_cost of_sf_constants;
+      search_cost of_logcdf_constants;
+      const real k = quantile_sf_at(s, per_p{p}, largest, counted{&of_sf});
+      EXPECT_EQ(quantile_logcdf_at(-s, per_p{p}, largest, counted{&of_logcdf}), k);
+      const constants c(p);
+      EXPECT_EQ(quantile_sf_at(s, c, largest, counted{&of_sf_constants}), k);
+      EXPECT_EQ(quantile_logcdf_at(-s, c, largest, counted{&of_logcdf_constants}), k);
+      // The placement's and the two integers beside the answer; with the
+      // constants, for p >= 1/2, one lookup of the tail at 15 before them.
+      const int lookup = p >= 0.5 ? 1 : 0;
+      for (const search_cost& cost : {of_sf, of_logcdf}) {
+        EXPECT_LE(cost.tail_evaluations, 3) << std::hexfloat << "s " << s << " p " << p;
+      }
+      for (const search_cost& cost : {of_sf_constants, of_logcdf_constants}) {
+        EXPECT_LE(cost.tail_evaluations, 3 + lookup) << std::hexfloat << "s " << s << " p " << p;
+      }
+    }
+  }
+  const struct {
+    double level;
+    double p;
+  } hardest[] = {{0x0.0000000000001p-1022, 0x1.ffffffffffca3p-1},
+                 {0x0.0000000000003p-1022, 0x1.ffffffffffbf8p-1}};
+  for (const auto& h : hardest) {
+    const qor::logarithmic_distribution<std::uint64_t> d(h.p);
+    EXPECT_EQ(quantile_sf(d, h.level),
+              bisection(UINT64_MAX, [&](std::uint64_t j) { return sf(d, j) <= h.level; }))
+        << std::hexfloat << h.level << " " << h.p;
+    EXPECT_EQ(quantile_logcdf(d, -h.level),
+              bisection(UINT64_MAX, [&](std::uint64_t j) { return logcdf(d, j) >= -h.level; }))
+        << std::hexfloat << -h.level << " " << h.p;
+  }
+}
+
+// Beyond k = 2^53 the double logsf keeps one value over hundreds of k, and
+// the answer is placed where the long double logsf crosses the midpoint of
+// log_s and the double above it, toward 0 (logsf rounds to log_s or below
+// beneath it): at most four evaluations of logsf settle it.  Placed at the
+// midpoint with the double below, on the wrong side of the level, the
+// answers stay right but the doubling and the bisection from there take up
+// to 22 evaluations (2.4 microseconds a call on average).
+TEST(LogarithmicQuantileOfALogLevel, FarLevelsPlacedOnTheirSideOfTheLevel) {
+  using qor::detail::logarithmic::counted;
+  using qor::detail::logarithmic::per_p;
+  using qor::detail::logarithmic::real;
+  using qor::detail::logarithmic::search_cost;
+  const real largest = 0x1p64L - 1.0L;
+  for (const double p : {1.0 - 0x1p-53, 1.0 - 0x1p-52, 1.0 - 0x3p-53, 1.0 - 1e-13, 1.0 - 1e-12}) {
+    const qor::logarithmic_distribution<std::uint64_t> d(p);
+    for (const double log_s : {std::log(0x1p-1074), -300.0, -100.0, -37.0, -10.0, -5.0, -2.0}) {
+      search_cost cost;
+      const real k = quantile_logsf_at(log_s, per_p{p}, largest, counted{&cost});
+      EXPECT_LE(cost.tail_evaluations, 4) << "log_s " << log_s << std::hexfloat << " p " << p;
+      const auto q = static_cast<std::uint64_t>(k);
+      EXPECT_EQ(q, quantile_logsf(d, log_s));
+      EXPECT_TRUE(logsf(d, q) <= log_s && logsf(d, q - 1) > log_s) << log_s << std::hexfloat << " p " << p;
+    }
+  }
+}
+
 // The edges, as the quantiles of e^level have them: quantile(0) = 1,
 // quantile(1) and quantile_sf(0) the largest value, quantile_sf(1) = 1.
 TEST(LogarithmicQuantileOfALogLevel, Edges) {

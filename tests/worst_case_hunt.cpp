@@ -266,7 +266,12 @@ struct route {
 // p < 1/2, k >= 2: P(X > k) = p^k (p / L) Phi(a), p^k and L in double,
 // Phi summed directly in long double; logcdf takes it below a tail of 1/2
 // as -s (1 + s / 2 + ...) or log1p.  Predicted: the two roundings, and the
-// result's own half ulp.
+// result's own half ulp, in ulps of the sf and of logcdf, whichever is
+// more: the same relative error is up to twice as many ulps of the one
+// whose mantissa is the larger (logcdf 3.15 ulps at k = 9,
+// p = 0x1.96be49f8ed1a1p-2, where the sf's ulps predicted 1.6), and
+// logcdf = log1p(-s) takes the sf's relative error times
+// s / ((1 - s) |log(1 - s)|), up to 1.45 at s = 1/2.
 double score_below_half(double p) { return rounding_of_L(p); }
 std::uint64_t two(double) { return 2; }
 std::uint64_t where_the_tail_underflows(double p) {
@@ -275,7 +280,11 @@ std::uint64_t where_the_tail_underflows(double p) {
 }
 double predict_power_and(std::uint64_t k, double p, double score) {
   const double power = rounding_of_power(p, k);
-  return ulps_of_units(power + score, qor_ran_logarithmic_sf(static_cast<unsigned>(k), p)) + 0.5;
+  const double s = qor_ran_logarithmic_sf(static_cast<unsigned>(k), p);
+  const double logcdf = qor_ran_logarithmic_logcdf(static_cast<unsigned>(k), p);
+  const double through_log = logcdf < 0.0 ? s / ((1.0 - s) * -logcdf) : 1.0;
+  return std::max(ulps_of_units(power + score, s), ulps_of_units((power + score) * through_log, logcdf)) +
+         0.5;
 }
 
 // p >= 1/2 beyond y = eps (k + 1) = 32: p^k in double (below, its rounding

@@ -34,7 +34,7 @@ const char* const doc_logpmf =
 const char* const doc_cdf =
     "P(X <= k) = sum_{j<=k} p**j / (j L), L = -log(1 - p)\n\n"
     "0 below the support.\n" QOR_DOC_K
-    "Accuracy: bound 8 ulps, worst measured 2.15.\n\n"
+    "Accuracy: bound 8 ulps, worst measured 2.28.\n\n"
     ">>> from qor import logarithmic\n"
     ">>> float(logarithmic.cdf(2, 0.5))\n"
     "0.9016844005556022\n";
@@ -43,7 +43,7 @@ const char* const doc_logcdf =
     "log P(X <= k)\n\n"
     "log1p(-P(X > k)) where the upper tail is below 1/2, to full relative\n"
     "precision where P(X <= k) is near 1; -inf below the support.\n" QOR_DOC_K
-    "Accuracy: bound 4 ulps, worst measured 2.48.\n\n"
+    "Accuracy: bound 4 ulps, worst measured 3.15.\n\n"
     ">>> from qor import logarithmic\n"
     ">>> float(logarithmic.logcdf(1000, 0.5))\n"
     "-1.3437300083506688e-304\n";
@@ -52,7 +52,7 @@ const char* const doc_sf =
     "P(X > k) = sum_{j>k} p**j / (j L), L = -log(1 - p)\n\n"
     "The survival function, to full relative precision in the far tail; 1\n"
     "below the support.\n" QOR_DOC_K
-    "Accuracy: bound 8 ulps, worst measured 2.33.\n\n"
+    "Accuracy: bound 8 ulps, worst measured 2.94.\n\n"
     ">>> from qor import logarithmic\n"
     ">>> float(logarithmic.sf(1000, 0.5))\n"
     "1.3437300083506688e-304\n";
@@ -60,7 +60,7 @@ const char* const doc_sf =
 const char* const doc_logsf =
     "log P(X > k)\n\n"
     "Finite where P(X > k) underflows; 0 below the support.\n" QOR_DOC_K
-    "Accuracy: bound 4 ulps, worst measured 2.04.\n\n"
+    "Accuracy: bound 4 ulps, worst measured 2.22.\n\n"
     ">>> from qor import logarithmic\n"
     ">>> float(logarithmic.logsf(10000, 0.5))\n"
     "-6940.3158330108645\n";
@@ -120,7 +120,7 @@ const char* const doc_kurtosis =
 
 const char* const doc_entropy =
     "Entropy -sum P(k) log P(k), in nats\n\n"
-    "Accuracy: bound 8 ulps, worst measured 1.43.\n\n"
+    "Accuracy: bound 8 ulps, worst measured 1.49.\n\n"
     ">>> from qor import logarithmic\n"
     ">>> float(logarithmic.entropy(0.5))\n"
     "0.8829244358028678\n";

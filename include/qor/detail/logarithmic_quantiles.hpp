@@ -37,6 +37,25 @@ constexpr double slope_error = 0x1p-20;
 // (2^-49 of their value); 2^-46 leaves a factor of 8.
 constexpr double tail_error = 0x1p-46;
 
+// The cost of a quantile's search, for the tests that hold it: Newton's
+// steps on log T in a real k, and the evaluations of the library's tail (or
+// of its logarithm) at an integer, lookups below 16 included, each of which
+// costs about a call of the tail function.  A quantile counts into one where
+// it is given a `counted`; the default, `uncounted`, costs nothing.
+struct search_cost {
+  int newton_steps = 0;
+  int tail_evaluations = 0;
+};
+struct uncounted {
+  void newton_step() const noexcept {}
+  void tail_evaluation() const noexcept {}
+};
+struct counted {
+  search_cost* cost;
+  void newton_step() const noexcept { ++cost->newton_steps; }
+  void tail_evaluation() const noexcept { ++cost->tail_evaluations; }
+};
+
 // For p >= 1/2 with the tails below 16 at hand (qor::logarithmic_evaluator),
 // an answer below 16 is found among them by bisection, where Newton's
 // steps in a real a would sum the head anew each time: the smallest k <= 15
@@ -81,9 +100,9 @@ int smallest_below_sixteen(HoldsAt holds_at, const C& c, real kmax) noexcept {
 // not converged) steps that double bracket the answer, checked by `holds`,
 // and bisection closes the bracket, so the cost stays logarithmic in kmax
 // whatever the guess.
-template <class Holds, class Tolerance, class Place, class C>
+template <class Holds, class Tolerance, class Place, class C, class Count>
 real smallest_k_with_tail_log_at_most(double estimate, double target, Tolerance tolerance_at, Holds holds,
-                                      Place place, const C& c, real kmax) noexcept {
+                                      Place place, const C& c, real kmax, Count count) noexcept {
   const double p = c.p;
   const double eps = c.eps();
   // Start: T(a) is near E1(eps a) when p is near 1, near p^a / ((1 - p) a)
@@ -119,6 +138,7 @@ real smallest_k_with_tail_log_at_most(double estimate, double target, Tolerance 
   double slope = 0.0;   // of log T at the last iterate
   for (int i = 0; i < 60; ++i) {
     a = a < lo ? lo : (a > hi ? hi : a);
+    count.newton_step();
     const log_tail_value tv = log_tail_and_slope(a, p, eps);
     const double g = tv.log_tail - estimate;
     const double step = g / tv.slope;  // slope < 0
@@ -161,7 +181,13 @@ real smallest_k_with_tail_log_at_most(double estimate, double target, Tolerance 
     }
   }
   // holds(k) or k = kmax, the answer when nothing holds; false below 1.
-  const auto settles = [&](real k) { return k >= kmax || holds(k); };
+  const auto settles = [&](real k) {
+    if (k >= kmax) {
+      return true;
+    }
+    count.tail_evaluation();
+    return holds(k);
+  };
   real above;  // settles(above) is false, or above = 0
   real below;  // settles(below) is true
   if (width >= 0.0 && width < 0.5 && a < 0x1p52) {
@@ -177,6 +203,7 @@ real smallest_k_with_tail_log_at_most(double estimate, double target, Tolerance 
     if (width >= 0.0 && slope < 0.0) {
       // log T is straight to 2^-40 over the window, whose width the
       // tail's rounding sets, not its curvature.
+      count.tail_evaluation();
       k = clamped(place(k, slope));
     }
     real stride = 1.0L;
@@ -250,19 +277,36 @@ inline rounding_threshold rounding_threshold_of(double x) noexcept {
 // Phi(k + 1) with p^k the double pow, which in the subnormals is a whole
 // number n of 2^-1074 over a run of about 1 / (n eps) values of k: the
 // long double tail is a staircase there, whose steps (up to 5 10^7 k at
-// p = 1 - 10^-12) no straight extrapolation crosses.  With R = (p / L) Phi,
-// which moves by eps / y of itself a step, from the tail at `from`, the
-// largest n whose product with R stays below the threshold is N, and
-// p^k rounds to N units or fewer from where p^k = (N + 1/2) 2^-1074 on:
-// k = (1074 log 2 - log(N + 1/2)) / eps, eps to 2^-63 near p = 1 (the
-// double log of N + 1/2 < 2^52, within 2^-48 absolutely, moves it by
-// under 2^-48 / eps, below 0.05 for the eps >= 744 / 2^53 that leaves k
-// below 2^53).  Elsewhere the long double tail is followed along
-// Newton's slope: for a normal p^k it is smooth to 2^-53 of itself, and
-// for eps >= 2^-7 a run is short: n >= 1 / R >= L a (1 - p) / p with
-// y = eps a near 744 puts n eps above 26, so p^k's rounding, 1 / (2 n) of
-// it, moves the crossing by under 1/50 of a step in k.
+// p = 1 - 10^-12) no straight extrapolation crosses.  With R = (p / L)
+// Phi, from the tail at `from`, the largest n whose product with R stays
+// below the threshold is N, and p^k rounds to n units or fewer from where
+// p^k = (n + 1/2) 2^-1074 on: k = (1074 log 2 - log(n + 1/2)) / eps, eps
+// to 2^-63 near p = 1 (the double log of n + 1/2 < 2^52, within 2^-48
+// absolutely, moves it by under 2^-48 / eps, below 0.05 for the
+// eps >= 744 / 2^53 that leaves k below 2^53).  Within a run R falls, by
+// 1/a of itself a step, only 1/y of a unit over the whole run, but where
+// n R lies that little above the threshold at the run's start, the answer
+// is inside the run, where n R crosses it (3.6 10^7 k into the run of
+// 33053 units at s = 2^-1074, p = 0x1.ffffffffffca3p-1, which a search
+// from the run's start took 54 evaluations of the tail to find): the
+// answer is the later of the run's start and that crossing, for n = N, or
+// for n = N + 1 where its crossing comes before the run of N.  Elsewhere
+// the long double tail is followed along Newton's slope: for a normal p^k
+// it is smooth to 2^-53 of itself, and for eps >= 2^-7 a run is short:
+// n >= 1 / R >= L a (1 - p) / p with y = eps a near 744 puts n eps above
+// 26, so p^k's rounding, 1 / (2 n) of it, moves the crossing by under 1/50
+// of a step in k.
 constexpr double staircase_below_eps = 0x1p-7;
+
+// d log R / dk = (d log Phi / dy) eps at y = eps a beyond 708, where p^k is
+// subnormal: with Phi = e^y E1(y) + C(a), C / Phi near eps / 2 and nearly
+// constant, it is (1 / a) (-1 + 1/y - 3/y^2 + 13/y^3 - 71/y^4 + 461/y^5)
+// from E1's asymptotic series, within 10^-13 of itself there.
+inline double log_rest_slope(double a, double eps) noexcept {
+  const double t = 1.0 / (eps * a);
+  return (-1.0 + t * (1.0 + t * (-3.0 + t * (13.0 + t * (-71.0 + t * 461.0))))) / a;
+}
+
 template <class C>
 real placed_at_rounding(real from, double slope, const rounding_threshold& threshold, const C& c) noexcept {
   const real tail = sf_at(from, c);
@@ -279,10 +323,28 @@ real placed_at_rounding(real from, double slope, const rounding_threshold& thres
       }
       if (n >= 0.0L && n < 0x1p52L) {
         constexpr real log_two = 0xb.17217f7d1cf79acp-4L;
-        const real crossing =
-            (1074.0L * log_two - static_cast<real>(std::log(static_cast<double>(n) + 0.5))) /
-            c.eps_near_one();
-        return std::floor(crossing) + 1.0L;
+        const real eps = c.eps_near_one();
+        const auto run_of = [eps](real units_in_run) {
+          return std::floor((1074.0L * log_two -
+                             static_cast<real>(std::log(static_cast<double>(units_in_run) + 0.5))) /
+                            eps) +
+                 1.0L;
+        };
+        // Where n R(k) falls to the midpoint: log(n R(from) / midpoint) =
+        // log(n / units) over the slope of log R, the first k beyond it.
+        const double to_k = 1.0 / -log_rest_slope(static_cast<double>(from + 1.0L), static_cast<double>(eps));
+        const auto crossing_of = [from, units, to_k](real units_in_run) {
+          const auto off = static_cast<double>((units_in_run - units) / units);
+          return from + std::floor(static_cast<real>(std::log1p(off) * to_k)) + 1.0L;
+        };
+        const real run = run_of(n);
+        const real within = crossing_of(n);
+        const real within_above = crossing_of(n + 1.0L);
+        if (n + 1.0L < 0x1p52L && within_above < run) {
+          const real run_above = run_of(n + 1.0L);
+          return within_above > run_above ? within_above : run_above;
+        }
+        return within > run ? within : run;
       }
     }
   }
@@ -302,8 +364,8 @@ inline double log_of_threshold(double x) noexcept {
 // relative precision only through p^k, a subnormal double within 2^-1075,
 // times (p / L) Phi(a) <= 1 there, and its own rounding: 2^-1068 covers
 // both.
-template <class C>
-real quantile_sf_at(double s, const C& c, real kmax) noexcept {
+template <class C, class Count = uncounted>
+real quantile_sf_at(double s, const C& c, real kmax, Count count = {}) noexcept {
   const double p = c.p;
   if (!valid_quantile(s, p)) {
     return 0.0L;
@@ -328,14 +390,15 @@ real quantile_sf_at(double s, const C& c, real kmax) noexcept {
     return placed_at_rounding(k, slope, rounding_threshold_of(s), c);
   };
   // sf_at below 16 for p >= 1/2, looked up.
-  const auto holds_at = [s, &c](int k) {
+  const auto holds_at = [s, &c, count](int k) {
+    count.tail_evaluation();
     return static_cast<double>(k < 2 ? c.beyond_one() : sf_below_sixteen(k, c)) <= s;
   };
   if (const int below_sixteen = smallest_below_sixteen(holds_at, c, kmax)) {
     return static_cast<real>(below_sixteen);
   }
   return smallest_k_with_tail_log_at_most(
-      estimate, s * c.L(), [tolerance](double) { return tolerance; }, holds, place, c, kmax);
+      estimate, s * c.L(), [tolerance](double) { return tolerance; }, holds, place, c, kmax, count);
 }
 inline real quantile_sf(double s, double p, real kmax) noexcept { return quantile_sf_at(s, per_p{p}, kmax); }
 
@@ -351,8 +414,8 @@ inline real quantile_sf(double s, double p, real kmax) noexcept { return quantil
 // error (tail_error) is left to allow for; where it sums its head, the
 // long double rounding (a quarter of its epsilon; twice that allowed) and
 // tail_error of the head itself.
-template <class C>
-real quantile_at(double u, const C& c, real kmax) noexcept {
+template <class C, class Count = uncounted>
+real quantile_at(double u, const C& c, real kmax, Count count = {}) noexcept {
   const double p = c.p;
   if (!valid_quantile(u, p)) {
     return 0.0L;
@@ -388,12 +451,15 @@ real quantile_at(double u, const C& c, real kmax) noexcept {
     return along_slope(k, log_ratio(sf_at(k, c), beside_rounding), slope);
   };
   // cdf_at below 16 for p >= 1/2, looked up.
-  const auto holds_at = [u, &c](int k) { return static_cast<double>(cdf_below_sixteen(k, c)) >= u; };
+  const auto holds_at = [u, &c, count](int k) {
+    count.tail_evaluation();
+    return static_cast<double>(cdf_below_sixteen(k, c)) >= u;
+  };
   if (const int below_sixteen = smallest_below_sixteen(holds_at, c, kmax)) {
     return static_cast<real>(below_sixteen);
   }
   const double target = (u >= 0.5 ? static_cast<double>(beside_rounding) : 1.0 - u) * c.L();
-  return smallest_k_with_tail_log_at_most(estimate, target, tolerance_at, holds, place, c, kmax);
+  return smallest_k_with_tail_log_at_most(estimate, target, tolerance_at, holds, place, c, kmax, count);
 }
 inline real quantile(double u, double p, real kmax) noexcept { return quantile_at(u, per_p{p}, kmax); }
 
@@ -435,8 +501,8 @@ real upper_tail_below_sixteen(int k, const C& c) noexcept {
 // root, an absolute error in log T), and tail_error of |log_s| leaves a
 // factor of 16 for it and the rounding of logsf to double (Newton's own
 // allowance for its rounding, 2^-44 of |log T|, mostly covers both).
-template <class C>
-real quantile_logsf_at(double log_s, const C& c, real kmax) noexcept {
+template <class C, class Count = uncounted>
+real quantile_logsf_at(double log_s, const C& c, real kmax, Count count = {}) noexcept {
   const double p = c.p;
   if (!valid_log_quantile(log_s, p)) {
     return 0.0L;
@@ -468,7 +534,8 @@ real quantile_logsf_at(double log_s, const C& c, real kmax) noexcept {
       level = std::exp(log_s);
     }
   }
-  const auto holds_at = [log_s, level, &c](int k) {
+  const auto holds_at = [log_s, level, &c, count](int k) {
+    count.tail_evaluation();
     const int side = side_of_level(upper_tail_below_sixteen(k, c), level);
     return side != 0 ? side < 0 : static_cast<double>(logsf_at(static_cast<real>(k), c)) <= log_s;
   };
@@ -478,7 +545,7 @@ real quantile_logsf_at(double log_s, const C& c, real kmax) noexcept {
   // The start from E1's series asks for T itself only above estimate = -1.
   const double target = estimate > -1.0 ? std::exp(estimate) : 0.0;
   return smallest_k_with_tail_log_at_most(
-      estimate, target, [tolerance](double) { return tolerance; }, holds, place, c, kmax);
+      estimate, target, [tolerance](double) { return tolerance; }, holds, place, c, kmax, count);
 }
 inline real quantile_logsf(double log_s, double p, real kmax) noexcept {
   return quantile_logsf_at(log_s, per_p{p}, kmax);
@@ -493,8 +560,8 @@ inline real quantile_logsf(double log_s, double p, real kmax) noexcept {
 // tail_error of the upper tail, as for quantile_sf; and where t is below
 // 2^-960 logcdf is -P(X > k) rounded near the subnormals, as the sf is,
 // and 2^-1068 / t covers it.
-template <class C>
-real quantile_logcdf_at(double log_u, const C& c, real kmax) noexcept {
+template <class C, class Count = uncounted>
+real quantile_logcdf_at(double log_u, const C& c, real kmax, Count count = {}) noexcept {
   const double p = c.p;
   if (!valid_log_quantile(log_u, p)) {
     return 0.0L;
@@ -519,7 +586,8 @@ real quantile_logcdf_at(double log_u, const C& c, real kmax) noexcept {
         k, slope,
         subnormal ? rounding_threshold_of(upper) : rounding_threshold{static_cast<real>(upper), false}, c);
   };
-  const auto holds_at = [log_u, upper, &c](int k) {
+  const auto holds_at = [log_u, upper, &c, count](int k) {
+    count.tail_evaluation();
     const int side = side_of_level(upper_tail_below_sixteen(k, c), upper);
     return side != 0 ? side < 0 : static_cast<double>(logcdf_at(static_cast<real>(k), c)) >= log_u;
   };
@@ -527,7 +595,7 @@ real quantile_logcdf_at(double log_u, const C& c, real kmax) noexcept {
     return static_cast<real>(below_sixteen);
   }
   return smallest_k_with_tail_log_at_most(
-      estimate, upper * c.L(), [tolerance](double) { return tolerance; }, holds, place, c, kmax);
+      estimate, upper * c.L(), [tolerance](double) { return tolerance; }, holds, place, c, kmax, count);
 }
 inline real quantile_logcdf(double log_u, double p, real kmax) noexcept {
   return quantile_logcdf_at(log_u, per_p{p}, kmax);
