@@ -445,6 +445,17 @@ def _error_legend(fig, ax, top):
     fig.legend(handles, labels, loc="upper center", bbox_to_anchor=(0.5, top), ncol=len(labels), frameon=False)
 
 
+def _finish_errors(plt, fig, axes, height, title, png_path):
+    """The title, the one legend and the layout of an error figure, saved."""
+    top = 1 - 0.75 / height
+    fig.suptitle(f"{title} mpmath, qor and scipy.stats.logser\n"
+                 "(at the top: no correct digit, or no value; at the bottom: 0.01 ulps or less)",
+                 y=1 - 0.08 / height)
+    _error_legend(fig, axes[0, 0], top)
+    fig.tight_layout(rect=(0, 0, 1, top + 0.2 / height), h_pad=1.0)
+    _save(plt, fig, png_path)
+
+
 def plot_over_p(csv_path, png_path):
     plt = _pyplot()
     rows = read_csv(csv_path)
@@ -465,13 +476,7 @@ def plot_over_p(csv_path, png_path):
         axes[i, 0].set_ylabel("error (ulps)")
     axes[-1, 0].set_xlabel("p")
     axes[-1, 1].set_xlabel("1 − p")
-    top = 1 - 0.75 / height
-    fig.suptitle("Error in ulps against mpmath, qor and scipy.stats.logser\n"
-                 "(at the top: no correct digit, or no value; at the bottom: 0.01 ulps or less)",
-                 y=1 - 0.08 / height)
-    _error_legend(fig, axes[0, 0], top)
-    fig.tight_layout(rect=(0, 0, 1, top + 0.2 / height), h_pad=1.0)
-    _save(plt, fig, png_path)
+    _finish_errors(plt, fig, axes, height, "Error in ulps against", png_path)
 
 
 def plot_over_k(csv_path, png_path):
@@ -488,13 +493,7 @@ def plot_over_k(csv_path, png_path):
         axes[i, 0].set_ylabel("error (ulps)")
     for j in range(len(ps)):
         axes[-1, j].set_xlabel("k")
-    top = 1 - 0.75 / height
-    fig.suptitle("Error in ulps over k against mpmath, qor and scipy.stats.logser\n"
-                 "(at the top: no correct digit, or no value; at the bottom: 0.01 ulps or less)",
-                 y=1 - 0.08 / height)
-    _error_legend(fig, axes[0, 0], top)
-    fig.tight_layout(rect=(0, 0, 1, top + 0.2 / height), h_pad=1.0)
-    _save(plt, fig, png_path)
+    _finish_errors(plt, fig, axes, height, "Error in ulps over k against", png_path)
 
 
 # The title and the y axis of each table of speed.csv: each ratio is the

@@ -20,23 +20,14 @@ constexpr auto multiply = &qor::detail::logarithmic_sample_sums::multiply;
 template <std::size_t words>
 struct wide {
   std::uint64_t w[words] = {};
-  void add(product x) {
+  void add(product x) { add_words(x.low, x.high, 0); }
+  void add(std::uint64_t x) { add_words(x, 0, 0); }
+  void add(const qor::uint192_words& x) { add_words(x.word[0], x.word[1], x.word[2]); }
+  // Adds the three-word number (a2 a1 a0), carrying through every word.
+  void add_words(std::uint64_t a0, std::uint64_t a1, std::uint64_t a2) {
     std::uint64_t carry = 0;
     for (std::size_t i = 0; i < words; ++i) {
-      const std::uint64_t part = i == 0 ? x.low : i == 1 ? x.high : 0;
-      const std::uint64_t s1 = w[i] + part;
-      const std::uint64_t c1 = s1 < part ? 1 : 0;
-      const std::uint64_t s2 = s1 + carry;
-      const std::uint64_t c2 = s2 < carry ? 1 : 0;
-      w[i] = s2;
-      carry = c1 + c2;
-    }
-  }
-  void add(std::uint64_t x) { add(product{0, x}); }
-  void add(const qor::uint192_words& x) {
-    std::uint64_t carry = 0;
-    for (std::size_t i = 0; i < words; ++i) {
-      const std::uint64_t part = i < 3 ? x.word[i] : 0;
+      const std::uint64_t part = i == 0 ? a0 : i == 1 ? a1 : i == 2 ? a2 : 0;
       const std::uint64_t s1 = w[i] + part;
       const std::uint64_t c1 = s1 < part ? 1 : 0;
       const std::uint64_t s2 = s1 + carry;
