@@ -323,11 +323,51 @@ def _of_dask(x, axis, threads):
     return FitTable(merged, threads=threads)
 
 
+def _is_dask_frame(data):
+    return type(data).__module__.startswith("dask.") and hasattr(data, "to_delayed") and \
+        hasattr(data, "columns") and hasattr(data, "npartitions")
+
+
+def _partition_results(part, threads):
+    """The results of one partition of a dask DataFrame's rows (a pandas
+    DataFrame), or its first bad entry: (its row within the partition, the
+    row's name, its column, the column's title, its value)."""
+    results, bad, table = _raw_dense(_frame_table(part), 1, threads)
+    if bad is not None:
+        return None, (bad[0], part.index[bad[0]], bad[1], part.columns[bad[1]], _entry(table, 1, bad[0], bad[1]))
+    return results, None
+
+
+def _of_dask_frame(frame, axis, threads):
+    """A dask DataFrame: by rows, each partition read as a pandas frame is
+    and fitted in its own task, the rows named by the index, in the frame's
+    order; by columns, whose sums span every partition, computed whole."""
+    import dask
+    text = _text_column(frame)
+    if text is not None:
+        raise ValueError(text)
+    if axis == 0:
+        return _of_frame(frame.compute(), 0, threads)
+    parts = dask.compute(*[dask.delayed(_partition_results)(p, threads) for p in frame.to_delayed()])
+    first = 0
+    for results, bad in parts:
+        if bad is not None:
+            row, name, column, title, value = bad
+            x, why = _problem(value)
+            raise ValueError(f"sample {name!r} (row {first + row}) at column {column} ({title!r}) is {x!r}, {why}")
+        first += len(results["count"])
+    names = frame.index.compute()
+    merged = {k: _np.concatenate([r[k] for r, _ in parts]) for k in parts[0][0]}
+    return FitTable(merged, names=names, threads=threads)
+
+
 def fit_table(data, axis, threads=0):
     """fit(data, axis=axis): the FitTable of every sample of a 2-D table.
     threads: how many threads scan the table (0: one per core, up to 16);
     the results are the same bits for any number."""
     axis = _normal_axis(axis)
+    if _is_dask_frame(data):
+        return _of_dask_frame(data, axis, threads)
     if _is_dask(data):
         return _of_dask(data, axis, threads)
     if _is_frame(data):

@@ -469,6 +469,32 @@ def test_a_dask_table_of_sparse_blocks():
     assert_same(lg.fit(x, axis=1), expected(samples_of(a, 1)))
 
 
+@pytest.mark.parametrize("axis", [1, 0])
+def test_a_dask_dataframe_keeps_its_names_and_its_order(axis):
+    """By rows, partition by partition, named by the index in the frame's
+    own order; by columns, named by the columns: the bits of the pandas fit
+    of the same frame."""
+    dd = pytest.importorskip("dask.dataframe")
+    pd = pytest.importorskip("pandas")
+    a = random_table(23, 9, seed=8)
+    frame = pd.DataFrame(a, index=[f"plot {i}" for i in range(23)], columns=[f"sp{j}" for j in range(9)])
+    ddf = dd.from_pandas(frame, npartitions=4)
+    in_order = ddf.compute()  # dask's order of the rows: the index sorted
+    table = lg.fit(ddf, axis=axis)
+    assert list(table.names) == list(in_order.index if axis == 1 else in_order.columns)
+    assert_same(table, expected(samples_of(in_order.to_numpy(), axis)))
+
+
+def test_a_dask_dataframe_names_its_bad_entry_by_row_and_title():
+    dd = pytest.importorskip("dask.dataframe")
+    pd = pytest.importorskip("pandas")
+    a = random_table(23, 9, seed=8)
+    a[17, 4] = -5
+    frame = pd.DataFrame(a, index=[f"p{i:02d}" for i in range(23)], columns=[f"sp{j}" for j in range(9)])
+    with pytest.raises(ValueError, match=r"sample 'p17' \(row 17\) at column 4 \('sp4'\) is -5, a negative"):
+        lg.fit(dd.from_pandas(frame, npartitions=4), axis=1)
+
+
 def test_a_dask_table_on_a_local_cluster_of_two_processes():
     pytest.importorskip("dask.array")
     distributed = pytest.importorskip("distributed")
