@@ -2,6 +2,7 @@
 mergeable accumulator of its sufficient statistics."""
 
 import math as _math
+import re as _re
 
 import numpy as _np
 
@@ -428,7 +429,14 @@ _TABLE_HINT = "fit(table, axis=1) fits each row of a table of abundances (axis=0
 
 def _text_column(frame):
     """Why a DataFrame's column is not abundances, for its first column of
-    text or another dtype that is not a number, or None."""
+    text or another dtype that is not a number, or a column that its file's
+    header left untitled (pandas names it 'Unnamed: i': the row names that
+    to_csv and R's write.csv write under an empty first cell), or None."""
+    for name in frame.columns:
+        if isinstance(name, str) and _re.fullmatch(r"Unnamed: \d+", name):
+            return (f"column {name!r} of the DataFrame had no title in its file's header: it holds the "
+                    f"row names that pandas' to_csv and R's write.csv write, not abundances; read the "
+                    f"file with pd.read_csv(path, index_col=0) to make them the index")
     for name, dtype in frame.dtypes.items():
         kind = getattr(getattr(dtype, "subtype", dtype), "kind", "O")
         if kind not in "iufb":

@@ -191,7 +191,7 @@ def _problem(x):
     x = x.item() if hasattr(x, "item") else x
     if isinstance(x, int) or x < 0:
         return x, "a negative count"
-    if not x == _np.floor(x):  # NaN too
+    if not (_np.isfinite(x) and x == _np.floor(x)):  # NaN and the infinities too
         return x, "not a whole number"
     return x, "a float at or above 2**d (d its type's significant bits), which may be the rounding " \
               "of another whole number: give such counts as integers"
@@ -226,6 +226,28 @@ def _column_dtype(t):
     return t if isinstance(t, _np.dtype) else None
 
 
+def _unmasked(frame):
+    """The frame with its pandas nullable columns (Int64, UInt32, Float64,
+    boolean: values beside a mask of the missing ones) as numpy columns of
+    their dtype; one with a missing value (<NA>) as float64 with NaN there,
+    which the fit then names as it names a NaN."""
+    masked = [name for name, t in frame.dtypes.items()
+              if not isinstance(t, _np.dtype) and not hasattr(t, "subtype") and
+              isinstance(getattr(t, "numpy_dtype", None), _np.dtype)]
+    if not masked:
+        return frame
+    out = frame.copy()
+    for name in masked:
+        column = frame[name]
+        t = frame.dtypes[name].numpy_dtype
+        if column.isna().any():
+            out[name] = column.to_numpy(dtype=bool if t.kind == "b" else _np.float64,
+                                        na_value=False if t.kind == "b" else _np.nan)
+        else:
+            out[name] = column.to_numpy(dtype=t)
+    return out
+
+
 def _frame_table(frame):
     """A DataFrame's entries as one array the fit reads exactly: numpy's
     common dtype where it holds every column's values (one dtype, or
@@ -233,6 +255,7 @@ def _frame_table(frame):
     (int64 where one is negative, the big unsigned ones then put at the
     largest int64, so that the scan finds the negative entry); floats beside
     integers as float64 where the integers are below 2**53."""
+    frame = _unmasked(frame)
     dtypes = [_column_dtype(t) for t in frame.dtypes]
     for name, t in zip(frame.columns, dtypes):
         if t is not None and t.kind == "b":

@@ -287,7 +287,7 @@ def bad_table(dtype=np.int64):
     ("fraction", (2, 8), 2.5, 1, r"sample 2 \(row\) at column 8 is 2.5, not a whole number"),
     ("nan", (0, 0), np.nan, 0, r"sample 0 \(column\) at row 0 is nan, not a whole number"),
     ("negative float", (6, 0), -2.0, 1, r"sample 6 \(row\) at column 0 is -2.0, a negative count"),
-    ("infinity", (6, 0), np.inf, 1, r"sample 6 \(row\) at column 0 is inf, a float at"),
+    ("infinity", (6, 0), np.inf, 1, r"sample 6 \(row\) at column 0 is inf, not a whole number"),
     ("float at 2**53", (5, 1), 2.0 ** 53, 1, r"sample 5 \(row\) at column 1 is 9007199254740992.0, a float at"),
 ])
 def test_bad_data_names_the_sample_and_the_position(case):
@@ -429,6 +429,62 @@ def test_a_dataframe_names_the_samples():
     # Bad data by name.
     frame.iloc[4, 10] = -1
     with pytest.raises(ValueError, match=rf"sample 'plot 5' \(row 4\) at column 10 \('{species[10]}'\) is -1"):
+        lg.fit(frame, axis=1)
+
+
+@pytest.mark.parametrize("writer", ["to_csv", "write.csv"])
+def test_the_row_names_a_csv_file_holds_under_an_empty_cell_are_never_fitted(writer, tmp_path):
+    """pandas' to_csv and R's write.csv write the row names under an empty
+    first header cell; read back without index_col, pandas names that
+    column 'Unnamed: 0'. It holds no abundances: refused with what to do,
+    and read with index_col=0 it is the index."""
+    pd = pytest.importorskip("pandas")
+    a, names, species = bci()
+    frame = pd.DataFrame(a[:6], index=[str(i + 1) for i in range(6)], columns=species)
+    path = tmp_path / "bci.csv"
+    if writer == "to_csv":
+        frame.to_csv(path)
+    else:  # R's quoting: every name in quotes, the numbers bare
+        with open(path, "w") as f:
+            f.write(",".join(['""'] + [f'"{s}"' for s in species]) + "\n")
+            for name, row in zip(frame.index, a[:6]):
+                f.write(",".join([f'"{name}"'] + [str(x) for x in row]) + "\n")
+    import qor
+    read_back = pd.read_csv(path)
+    assert read_back.columns[0] == "Unnamed: 0"
+    for fit in (lambda t: lg.fit(t, axis=1), lambda t: qor.fisher_alpha(t, axis=1), lambda t: lg.fit(t, axis=0)):
+        with pytest.raises(ValueError, match=r"column 'Unnamed: 0' of the DataFrame had no title.*index_col=0"):
+            fit(read_back)
+    rows = lg.fit(pd.read_csv(path, index_col=0), axis=1)
+    assert_same(rows, expected(samples_of(a[:6], 1)))
+    assert rows.n[0] == 93 and int(rows.sum[0]) == 448
+
+
+@pytest.mark.parametrize("dtype", ["Int8", "Int16", "Int32", "Int64", "UInt8", "UInt16", "UInt32", "UInt64",
+                                   "Float32", "Float64"])
+def test_pandas_nullable_columns_are_read_as_their_numbers(dtype):
+    """Nullable columns (values beside a mask) as numpy columns of their
+    dtype, to their largest value; a missing value (<NA>) named as a NaN
+    is, by its row and column."""
+    pd = pytest.importorskip("pandas")
+    numpy_dtype = np.dtype(dtype.lower())
+    top = np.iinfo(numpy_dtype).max if numpy_dtype.kind in "iu" else 2 ** np.finfo(numpy_dtype).nmant
+    values = np.array([[top, 3, 1], [2, 5, 0]], dtype=numpy_dtype)
+    frame = pd.DataFrame({f"sp{j}": pd.array(values[:, j], dtype=dtype) for j in range(3)}, index=["a", "b"])
+    plain = pd.DataFrame({f"sp{j}": values[:, j] for j in range(3)}, index=["a", "b"])
+    for axis in (1, 0):
+        assert_same(lg.fit(frame, axis=axis), expected(samples_of(values.astype(np.uint64), axis)))
+        assert_same(lg.fit(frame, axis=axis), expected(samples_of(plain.to_numpy().astype(np.uint64), axis)))
+    frame.loc["b", "sp1"] = pd.NA  # then float64 with a NaN, beside integers below 2**53
+    frame.loc["a", "sp0"] = 7
+    with pytest.raises(ValueError, match=r"sample 'b' \(row 1\) at column 1 \('sp1'\) is nan, not a whole"):
+        lg.fit(frame, axis=1)
+
+
+def test_a_nullable_boolean_column_is_presence_or_absence():
+    pd = pytest.importorskip("pandas")
+    frame = pd.DataFrame({"a": pd.array([True, None], dtype="boolean"), "b": [1, 2]})
+    with pytest.raises(ValueError, match="column 'a' holds booleans: presence or absence"):
         lg.fit(frame, axis=1)
 
 

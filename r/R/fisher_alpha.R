@@ -14,6 +14,12 @@ fisher_alpha <- function(x, MARGIN = 1, se = FALSE, level = 0.95) {
   margin <- as.integer(MARGIN)
   site_names <- NULL
   call <- sys.call()
+  if (inherits(x, "sparseVector")) {
+    # One site, its species as elements: as the vector it stands for.
+    if (methods::is(x, "lsparseVector") || methods::is(x, "nsparseVector"))
+      refuse_presence_absence(call, class = class(x)[1L])
+    x <- methods::as(x, "vector")
+  }
   if (inherits(x, "Matrix")) {
     x <- as_dgCMatrix(x, call)
     r <- .Call(C_qor_r_fisher_alpha_csc, x@i, x@p, x@x, x@Dim[1L], x@Dim[2L],
@@ -21,12 +27,16 @@ fisher_alpha <- function(x, MARGIN = 1, se = FALSE, level = 0.95) {
     site_names <- x@Dimnames[[margin]]
   } else if (is.data.frame(x) || is.matrix(x)) {
     if (is.data.frame(x)) {
+      refuse_row_names(x, call)
       for (j in seq_along(x)) {
         column <- x[[j]]
         if (is.logical(column) && !all(is.na(column)))
           refuse_presence_absence(call, column = names(x)[j])
         if (!is.numeric(column) && !is.logical(column))
-          stop("column '", names(x)[j], "' of 'x' is not numeric")
+          stop(simpleError(paste0("column '", names(x)[j], "' of 'x' is not numeric",
+                                  if (j == 1L) paste0(": if it names the sites, make it the row names ",
+                                                      "(read.csv(file, row.names = 1))")),
+                           call))
       }
       site_names <- if (margin == 1L) row.names(x) else names(x)
       x <- as.matrix(x)
@@ -51,6 +61,24 @@ fisher_alpha <- function(x, MARGIN = 1, se = FALSE, level = 0.95) {
   out
 }
 
+# write.csv, and pandas' to_csv, write the row names under an empty first
+# header cell.  read.csv reads them back as a column named "" (check.names =
+# FALSE) or "X" (readr's read_csv: "...1"), holding 1, 2, ..., n where the
+# row names were R's own: no abundances, and never fitted.
+refuse_row_names <- function(x, call) {
+  how <- "read the file with read.csv(file, row.names = 1) to make them the row names"
+  unnamed <- which(is.na(names(x)) | names(x) == "")
+  if (length(unnamed))
+    stop(simpleError(paste0("column ", unnamed[1L], " of 'x' has no name in its header: it holds ",
+                            "the row names that write.csv writes, not abundances; ", how), call))
+  first <- x[[1L]]
+  if (ncol(x) > 1L && names(x)[1L] %in% c("X", "...1") && is.numeric(first) && nrow(x) > 0L &&
+      isTRUE(all(first == seq_len(nrow(x)))))
+    stop(simpleError(paste0("column '", names(x)[1L], "' of 'x' holds 1, 2, ..., ", nrow(x),
+                            ": the row names that write.csv writes under an empty header cell, read ",
+                            "back as a column, not abundances; ", how), call))
+}
+
 # Numbers, not TRUE and FALSE: an all-NA logical (as read.csv reads an empty
 # column) is numbers missing.  The errors are those of `call`.
 check_abundances <- function(x, call) {
@@ -60,7 +88,7 @@ check_abundances <- function(x, call) {
 
 refuse_presence_absence <- function(call, column = NULL, class = NULL) {
   what <- if (!is.null(column)) paste0("column '", column, "' of 'x' is logical")
-          else if (!is.null(class)) paste0("'x' is a logical or pattern Matrix (", class, ")")
+          else if (!is.null(class)) paste0("'x' is a logical or pattern Matrix or sparse vector (", class, ")")
           else "'x' is logical"
   stop(simpleError(paste0(what, ": a presence/absence table holds no abundances, ",
                           "and Fisher's alpha needs the counts of individuals of each species"),

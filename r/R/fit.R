@@ -111,7 +111,7 @@ print.summary.logarithmic_fit <- function(x, digits = max(3L, getOption("digits"
   cat("\nlog-likelihood", format(x$loglik, digits = digits + 3L), "on 1 df\n")
   if (is.na(x$chisq)) {
     cat("no chi-square test: the fitted prob is 0 or rounds to 1, or too few",
-        "observations for two bins\n")
+        "observations for three bins, each expecting 5\n")
   } else {
     cat("chi-square", format(x$chisq, digits = digits), "on", x$chisq_df,
         "degrees of freedom, p-value", format.pval(x$chisq_p, digits = digits),

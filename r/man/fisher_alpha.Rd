@@ -10,7 +10,7 @@
 fisher_alpha(x, MARGIN = 1, se = FALSE, level = 0.95)
 }
 \arguments{
-  \item{x}{a vector of abundances (one site), or a matrix, data frame or
+  \item{x}{a vector of abundances (one site; a \code{sparseVector} too), or a matrix, data frame or
     numeric \code{Matrix} (such as a \code{dgCMatrix}) of abundances: whole
     numbers of individuals, \code{NA} allowed.}
   \item{MARGIN}{1 if each row is a site (vegan's layout, the default), 2 if
@@ -47,6 +47,13 @@ fisher_alpha(x, MARGIN = 1, se = FALSE, level = 0.95)
   other numeric \code{Matrix} (triplet \code{dgTMatrix}, row-compressed
   \code{dgRMatrix}, symmetric, triangular, diagonal or dense) is first
   converted to a \code{dgCMatrix}, which keeps a sparse one sparse.
+
+  The row names that \code{write.csv} writes under an empty first header
+  cell, read back by \code{read.csv} without \code{row.names = 1}, are
+  never fitted: a column with no name, or a first column \code{X} (or
+  readr's \code{...1}) holding 1, 2, \ldots, n, is an error saying to
+  read the file with \code{read.csv(file, row.names = 1)}; a first column
+  of text is refused with the same advice.
 }
 \value{
   With \code{se = FALSE}, a numeric vector of alphas, one per site, named

@@ -63,9 +63,11 @@ fit_logarithmic(x, counts = NULL)
   bins cut at the quantiles of the fitted law, at most 30, each expecting
   at least 5 observations, their edges moved to the ends of the buckets in
   which large values are counted, and one degree of freedom less for the
-  fitted \eqn{p}{p}.  It is \code{NA} where no test can be made (a fitted
-  \eqn{p}{p} of 0, every value being 1, or rounding to 1, or too few
-  observations for two bins).
+  fitted \eqn{p}{p}.  Where no test can be made (a fitted \eqn{p}{p} of
+  0, every value being 1, or rounding to 1, or too few observations for
+  the three bins, each expecting 5, that leave a degree of freedom),
+  \code{chisq} and \code{chisq_p} are \code{NaN} and \code{chisq_df}
+  is 0, as in Python and on the command line.
 
   A value that is not a whole number from 1 to \eqn{2^{64} - 1}{2^64 - 1},
   \code{NA}, a bad count, an empty sample or counts summing to

@@ -655,13 +655,15 @@ SEXP named_list(const char* const* names, const SEXP* values, int n) {
 // The fit of x (and counts, or none for one each) with the chi-square test
 // of the command line's fit: bins cut at the fitted law's quantiles, their
 // edges at the ends of the histogram's buckets, one degree of freedom less
-// for the fitted p; NaN where no test can be made (a fitted p of 0 or
-// rounding to 1, or too few observations for two bins).  No R call inside: the histogram's memory is freed
-// before any R error.
+// for the fitted p; the statistic and its p-value NaN, on 0 degrees of
+// freedom, where no test can be made (a fitted p of 0 or rounding to 1, or
+// too few observations for the three bins, each expecting 5, that leave a
+// degree of freedom), as in Python.  No R call inside: the histogram's
+// memory is freed before any R error.
 struct fit_outcome {
   std::optional<qor::logarithmic_fit> fit;
   double statistic = NAN;
-  double degrees_of_freedom = NAN;
+  double degrees_of_freedom = 0.0;
   double p_value = NAN;
 };
 
@@ -686,7 +688,7 @@ fit_outcome fit_with_test(const double* x, const double* counts, R_xlen_t n) {
   bins.set_fitted_parameters(1);
   histogram.for_each([&bins](std::uint64_t k, std::uint64_t count) { bins.add(k, count); });
   if (bins.degrees_of_freedom() == 0) {
-    return r;  // too few observations for two bins
+    return r;  // too few observations for three bins
   }
   r.statistic = bins.chi_square();
   r.degrees_of_freedom = static_cast<double>(bins.degrees_of_freedom());

@@ -233,3 +233,40 @@ test_that("the BCI plots: vegan's alpha to its root-finder's tolerance, where it
     expect_identical(fisher_alpha(Matrix::Matrix(as.matrix(BCI), sparse = TRUE)), ours)
   }
 })
+
+test_that("the row names write.csv writes are never fitted, read back without row.names = 1", {
+  skip_if_not_installed("vegan")
+  BCI <- NULL
+  utils::data("BCI", package = "vegan", envir = environment())
+  plots <- BCI[1:6, ]
+  file <- tempfile(fileext = ".csv")
+  on.exit(unlink(file))
+  right <- fisher_alpha(plots)
+  for (quote in c(TRUE, FALSE)) {
+    utils::write.csv(plots, file, quote = quote)
+    # Read back as a column "X" of 1, 2, ..., or "" with check.names = FALSE.
+    expect_error(fisher_alpha(utils::read.csv(file)), "'X' of 'x' holds 1, 2, ..., 6: the row names")
+    expect_error(fisher_alpha(utils::read.csv(file, check.names = FALSE)),
+                 "column 1 of 'x' has no name in its header")
+    expect_identical(fisher_alpha(utils::read.csv(file, row.names = 1)), right)
+  }
+  # Row names of text read back as a column: not numeric, and what to do.
+  named <- plots
+  rownames(named) <- paste("plot", 1:6)
+  utils::write.csv(named, file)
+  expect_error(fisher_alpha(utils::read.csv(file)), "row.names = 1")
+  # A first column named X of other numbers is a species of its own.
+  counts <- data.frame(X = c(3, 1, 4), b = c(1, 5, 9))
+  expect_identical(unname(fisher_alpha(counts)), fisher_alpha(as.matrix(counts)))
+  expect_identical(unname(right[1]), fisher_alpha(unlist(plots[1, ])))
+})
+
+test_that("a sparse vector is one site, as the vector it stands for", {
+  skip_if_not_installed("Matrix")
+  v <- c(0, 3, 0, 0, 1, 7, 0, 2)
+  s <- Matrix::sparseVector(x = v[v > 0], i = which(v > 0), length = length(v))
+  expect_identical(fisher_alpha(s), fisher_alpha(v))
+  expect_identical(fisher_alpha(s, se = TRUE, level = 0.5), fisher_alpha(v, se = TRUE, level = 0.5))
+  expect_error(fisher_alpha(methods::as(s, "lsparseVector")), "presence/absence table holds no abundances")
+  expect_error(fisher_alpha(methods::as(s, "nsparseVector")), "presence/absence table holds no abundances")
+})

@@ -145,6 +145,17 @@ test_that("the edges: a sample of ones, and one where prob rounds to 1", {
   expect_true(is.finite(big$alpha) && big$alpha > 0)
 })
 
+test_that("no chi-square test: NaN on 0 degrees of freedom, as in Python and on the command line", {
+  # Eight species expect too few in each of three bins; a sample of ones has
+  # no fitted law to test.
+  for (x in list(c(793, 638, 155, 65, 315, 16, 732, 47), c(1, 1, 1))) {
+    f <- fit_logarithmic(x)
+    expect_true(is.nan(f$chisq) && is.nan(f$chisq_p))
+    expect_identical(f$chisq_df, 0)
+    expect_output(print(summary(f)), "too few observations for three bins")
+  }
+})
+
 test_that("the chi-square test on the command line's bins accepts draws of the law", {
   set.seed(12)
   f <- fit_logarithmic(rlogarithmic(1e5, 0.99))
