@@ -46,11 +46,10 @@ def fields_of_fit(f, level, table=None, i=None):
         low, high = f.interval(level)
         omp_low, omp_high = f.one_minus_p_interval(level)
         alpha_low, alpha_high = f.fisher_alpha_interval(level)
-    df = int(get["degrees_of_freedom"])
     return {"n": int(get["n"]), "sum": int(get["sum"]), "mean": get["mean"], "p": get["p"],
             "one_minus_p": get["one_minus_p"], "se": get["standard_error"], "alpha": get["fisher_alpha"],
             "alpha_se": get["fisher_alpha_standard_error"], "loglik": get["log_likelihood"],
-            "chisq": get["chi_square"], "chisq_df": df if df > 0 else math.nan, "chisq_p": get["p_value"],
+            "chisq": get["chi_square"], "chisq_df": int(get["degrees_of_freedom"]), "chisq_p": get["p_value"],
             "p_low": low, "p_high": high, "omp_low": omp_low, "omp_high": omp_high,
             "alpha_low": alpha_low, "alpha_high": alpha_high}
 
