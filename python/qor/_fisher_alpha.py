@@ -4,7 +4,8 @@ sample or for every sample of a table."""
 
 import numpy as _np
 
-from ._fit import Statistics, _as_whole
+from ._data import _as_whole
+from ._fit import Statistics
 
 _TABLE_HINT = ("fisher_alpha(table, axis=1) gives the alpha of each row (sites on rows, as R's "
                "fisher_alpha(x, MARGIN = 1)), axis=0 that of each column")

@@ -13,9 +13,9 @@ among threads."""
 import numpy as _np
 
 from . import _qor
-from ._fit import _Intervals, _text_column
-
-_WORD = 2 ** 64
+from ._data import (_WORD, _check_dtype, _frame_table, _is_dask, _is_dask_frame, _is_frame, _is_sparse,
+                    _native, _problem, _text_column)
+from ._intervals import _Intervals
 
 # The fields of Fit that the table holds, one entry per sample.
 _FLOAT_FIELDS = ("mean", "p", "one_minus_p", "standard_error", "fisher_alpha",
@@ -111,51 +111,6 @@ def _normal_axis(axis):
     return int(axis) % 2
 
 
-def _is_sparse(data):
-    try:
-        import scipy.sparse as sp
-    except ImportError:
-        return False
-    return sp.issparse(data)
-
-
-def _is_dask(data):
-    return type(data).__module__.startswith("dask.") and hasattr(data, "to_delayed") and hasattr(data, "chunks")
-
-
-def _is_frame(data):
-    return type(data).__module__.startswith("pandas.") and hasattr(data, "iloc") and hasattr(data, "columns")
-
-
-_READABLE = "an integer dtype, float16, float32 or float64"
-
-# The whole numbers a float16 holds exactly and that are the rounding of
-# no other: below 2**11.
-_HALF_LIMIT = 2.0 ** 11
-
-
-def _check_dtype(dtype):
-    if dtype.kind == "b":
-        raise ValueError("a table of booleans holds presence or absence, not abundances: the fit needs "
-                         "each species' count, as integers")
-    if dtype.kind not in "iu" and dtype.newbyteorder("=") not in (_np.float16, _np.float32, _np.float64):
-        raise ValueError(f"table entries must be integers ({_READABLE}), not dtype {dtype.str!r}")
-
-
-def _native(a):
-    """The entries in a dtype the extension reads: in the machine's byte
-    order, float16 as float32 (exactly), with its entries from 2**11 on
-    (which the extension would take, as float32) put at 2**24, where the
-    float32 scan refuses them, so that the bad entry found is the first
-    such float16 (the message reads the original entry)."""
-    if not a.dtype.isnative:
-        a = a.astype(a.dtype.newbyteorder("="))
-    if a.dtype == _np.float16:
-        a = a.astype(_np.float32)
-        a[a >= _HALF_LIMIT] = _np.float32(2.0 ** 24)
-    return a
-
-
 def _raw_dense(a, axis, threads):
     a = _np.asarray(a)
     if a.ndim != 2:
@@ -187,16 +142,6 @@ def _entry(table, axis, sample, position):
     return table[(sample, position) if axis == 1 else (position, sample)]
 
 
-def _problem(x):
-    x = x.item() if hasattr(x, "item") else x
-    if isinstance(x, int) or x < 0:
-        return x, "a negative count"
-    if not (_np.isfinite(x) and x == _np.floor(x)):  # NaN and the infinities too
-        return x, "not a whole number"
-    return x, "a float at or above 2**d (d its type's significant bits), which may be the rounding " \
-              "of another whole number: give such counts as integers"
-
-
 def _raise_bad(table, axis, sample, position, names, entry_names):
     x, why = _problem(_entry(table, axis, sample, position))
     what, other = ("row", "column") if axis == 1 else ("column", "row")
@@ -217,73 +162,6 @@ def _results_of(data, axis, threads, names=None, entry_names=None):
     if bad is not None:
         _raise_bad(table, axis, bad[0], bad[1], names, entry_names)
     return results
-
-
-def _column_dtype(t):
-    """The numpy dtype of a frame's column (a sparse column's subtype), or
-    None for a pandas extension dtype."""
-    t = getattr(t, "subtype", t)
-    return t if isinstance(t, _np.dtype) else None
-
-
-def _unmasked(frame):
-    """The frame with its pandas nullable columns (Int64, UInt32, Float64,
-    boolean: values beside a mask of the missing ones) as numpy columns of
-    their dtype; one with a missing value (<NA>) as float64 with NaN there,
-    which the fit then names as it names a NaN."""
-    masked = [name for name, t in frame.dtypes.items()
-              if not isinstance(t, _np.dtype) and not hasattr(t, "subtype") and
-              isinstance(getattr(t, "numpy_dtype", None), _np.dtype)]
-    if not masked:
-        return frame
-    out = frame.copy()
-    for name in masked:
-        column = frame[name]
-        t = frame.dtypes[name].numpy_dtype
-        if column.isna().any():
-            out[name] = column.to_numpy(dtype=bool if t.kind == "b" else _np.float64,
-                                        na_value=False if t.kind == "b" else _np.nan)
-        else:
-            out[name] = column.to_numpy(dtype=t)
-    return out
-
-
-def _frame_table(frame):
-    """A DataFrame's entries as one array the fit reads exactly: numpy's
-    common dtype where it holds every column's values (one dtype, or
-    integers of one kind, or floats); integers of both signs as uint64
-    (int64 where one is negative, the big unsigned ones then put at the
-    largest int64, so that the scan finds the negative entry); floats beside
-    integers as float64 where the integers are below 2**53."""
-    frame = _unmasked(frame)
-    dtypes = [_column_dtype(t) for t in frame.dtypes]
-    for name, t in zip(frame.columns, dtypes):
-        if t is not None and t.kind == "b":
-            raise ValueError(f"column {name!r} holds booleans: presence or absence, not abundances; the fit "
-                             "needs each species' count, as integers")
-    if any(t is None or t.kind not in "iuf" for t in dtypes):
-        table = frame.to_numpy()
-        if table.dtype == object:
-            raise ValueError("table entries must be integers (columns of one integer or float dtype), "
-                             "not columns of mixed or object dtypes")
-        return table
-    common = _np.result_type(*dtypes) if dtypes else _np.dtype(_np.int64)
-    if common.kind in "iu" or all(t.kind == "f" for t in dtypes):
-        return frame.to_numpy(dtype=common)
-    integers = [j for j, t in enumerate(dtypes) if t.kind in "iu"]
-    if all(t.kind in "iu" for t in dtypes):
-        # int64 beside uint64, whose common numpy dtype is float64.
-        if any(dtypes[j].kind == "i" and (frame.iloc[:, j].to_numpy() < 0).any() for j in integers):
-            columns = [frame.iloc[:, j].to_numpy() for j in integers]
-            return _np.column_stack([_np.minimum(c, _np.iinfo(_np.int64).max).astype(_np.int64)
-                                     if c.dtype == _np.uint64 else c.astype(_np.int64) for c in columns])
-        return frame.to_numpy(dtype=_np.uint64)
-    for j in integers:
-        column = frame.iloc[:, j].to_numpy()
-        if column.size and _np.abs(column.astype(_np.float64)).max() >= 2.0 ** 53:
-            raise ValueError(f"column {frame.columns[j]!r} holds integers from 2**53 on beside columns of "
-                             "floats, whose common dtype would round them: give every column an integer dtype")
-    return frame.to_numpy(dtype=_np.float64)
 
 
 def _of_frame(frame, axis, threads):
@@ -344,11 +222,6 @@ def _of_dask(x, axis, threads):
         return FitTable(_results_of(_np.zeros(x.shape, dtype=x.dtype), 1, threads), threads=threads)
     merged = {k: _np.concatenate([r[k] for r, _ in parts]) for k in parts[0][0]}
     return FitTable(merged, threads=threads)
-
-
-def _is_dask_frame(data):
-    return type(data).__module__.startswith("dask.") and hasattr(data, "to_delayed") and \
-        hasattr(data, "columns") and hasattr(data, "npartitions")
 
 
 def _partition_results(part, threads):
