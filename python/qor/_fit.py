@@ -282,46 +282,20 @@ class Fit(_Intervals):
 _TABLE_HINT = "fit(table, axis=1) fits each row of a table of abundances (axis=0 each column)"
 
 
-def fit(data, counts=None, *, axis=None):
-    """The maximum-likelihood fit of the logarithmic distribution.
-
-    With axis, data is a 2-D table of abundances and every sample of it is
-    fitted (axis=1 each row, axis=0 each column): see qor._table_fit.
-    Without it, data of any shape are one sample, as numpy reduces over
-    every axis; where a 2-D table fails as one (it holds a zero, a text
-    column), the error says that fit(table, axis=1) fits each row.
-
-    data: observations (any integer array), or with counts a frequency
-    table: the values and how many times each was seen.  Integers are
-    taken exactly up to 2**64 - 1, Python ints in a list too; floats only
-    where they are whole and below 2**53 (a float64 from 2**53 on may be a
-    rounded integer: give such values as integers).  Bad data (a value
-    below 1, a negative count, a non-integer, such a float, an empty
-    sample) raise ValueError naming the first bad position; for a 0 it
-    says to drop the zeros or to use qor.fisher_alpha, which leaves them
-    out.
-
-    >>> from qor.logarithmic import fit
-    >>> f = fit([1, 1, 1, 2, 3, 1, 7, 1, 2, 1])
-    >>> f.n, f.sum, round(f.p, 6)
-    (10, 20, 0.715332)
-    """
-    if axis is not None:
-        if counts is not None:
-            raise TypeError("a table fit takes no counts: each entry is a species' abundance")
-        from ._table_fit import fit_table
-        return fit_table(data, axis)
-    # Without an axis the values of any shape are one sample, as numpy
-    # reduces over every axis; a table that is not one says how to fit it.
+def fit_sample(data, counts=None):
+    """fit(data, counts) without an axis: the Fit of one sample, data of
+    any shape being its values, as numpy reduces over every axis.  A 2-D
+    table that is not one sample (it holds a zero, a text column) fails
+    with an error that says fit(table, axis=1) fits each row."""
     table = counts is None and _np.ndim(data) == 2
-    if table and _is_frame(data) and _text_column(data) is not None:
-        raise ValueError(f"{_text_column(data)}; {_TABLE_HINT}")
+    if table and _is_frame(data):
+        text = _text_column(data)
+        if text is not None:
+            raise ValueError(f"{text}; {_TABLE_HINT}")
     try:
         s = Statistics().update(data, counts)
     except ValueError as e:
         if table:
             raise ValueError(f"{e}; {_TABLE_HINT}") from None
         raise
-    if s.n == 0:
-        raise ValueError("no fit of an empty sample")
     return s.fit()

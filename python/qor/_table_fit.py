@@ -15,6 +15,7 @@ import numpy as _np
 from . import _qor
 from ._data import (_WORD, _check_dtype, _frame_table, _is_dask, _is_dask_frame, _is_frame, _is_sparse,
                     _native, _problem, _text_column)
+from ._fit import Statistics
 from ._intervals import _Intervals
 
 # The fields of Fit that the table holds, one entry per sample.
@@ -62,7 +63,6 @@ class FitTable(_Intervals):
 
     def __getitem__(self, i):
         """The Fit of sample i (ValueError for a sample of none)."""
-        from ._fit import Statistics
         r = self._results
         n = len(self)
         if not -n <= i < n:
