@@ -150,6 +150,11 @@ _READABLE = "an integer dtype, float16, float32 or float64"
 _HALF_LIMIT = 2.0 ** 11
 
 
+def _check_shape(shape):
+    if len(shape) != 2:
+        raise ValueError(f"a table fit takes a 2-D table, not one of shape {shape}")
+
+
 def _check_dtype(dtype):
     if dtype.kind == "b":
         raise ValueError("a table of booleans holds presence or absence, not abundances: the fit needs "
@@ -267,3 +272,17 @@ def _problem(x):
         return x, "not a whole number"
     return x, "a float at or above 2**d (d its type's significant bits), which may be the rounding " \
               "of another whole number: give such counts as integers"
+
+
+def _bad_entry(x, axis, sample, position, names=None, entry_names=None):
+    """The ValueError for the entry x at position of sample (a row for
+    axis=1, a column for axis=0) of a table, which is not a count; names
+    and entry_names, where the table has them, give the sample's name by
+    sample and the entry's title by position."""
+    x, why = _problem(x)
+    what, other = ("row", "column") if axis == 1 else ("column", "row")
+    label = f"sample {names[sample]!r} ({what} {sample})" if names is not None else f"sample {sample} ({what})"
+    where = f"{other} {position}"
+    if entry_names is not None:
+        where += f" ({entry_names[position]!r})"
+    return ValueError(f"{label} at {where} is {x!r}, {why}")

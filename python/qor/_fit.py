@@ -88,17 +88,16 @@ class Statistics:
                 raise ValueError(
                     f"counts of shape {_np.shape(counts)} for values of shape {_np.shape(values)}")
             c = _as_whole(counts, "count", 0)
-        n, total, log_units, histogram = _qor._sums(v, c)
+        return self._add(*_qor._sums(v, c))
+
+    def _add(self, n, total, log_units, histogram):
         self.n += n
         self.total += total
         self.log_units += log_units
-        self._add_histogram(histogram)
-        return self
-
-    def _add_histogram(self, histogram):
         h = self.histogram
         for k, c in histogram.items():
             h[k] = h.get(k, 0) + c
+        return self
 
     @classmethod
     def of(cls, values, counts=None):
@@ -109,11 +108,7 @@ class Statistics:
         """Adds the statistics of another part of the sample.  Returns self."""
         if not isinstance(other, Statistics):
             raise TypeError(f"cannot merge {type(other).__name__} into Statistics")
-        self.n += other.n
-        self.total += other.total
-        self.log_units += other.log_units
-        self._add_histogram(other.histogram)
-        return self
+        return self._add(other.n, other.total, other.log_units, other.histogram)
 
     def __add__(self, other):
         if not isinstance(other, Statistics):

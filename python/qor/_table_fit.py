@@ -13,8 +13,8 @@ among threads."""
 import numpy as _np
 
 from . import _qor
-from ._data import (_WORD, _check_dtype, _frame_table, _is_dask, _is_dask_frame, _is_frame, _is_sparse,
-                    _native, _problem, _text_column)
+from ._data import (_WORD, _bad_entry, _check_dtype, _check_shape, _frame_table, _is_dask, _is_dask_frame,
+                    _is_frame, _is_sparse, _native, _text_column)
 from ._fit import Statistics
 from ._intervals import _Intervals
 
@@ -113,16 +113,14 @@ def _normal_axis(axis):
 
 def _raw_dense(a, axis, threads):
     a = _np.asarray(a)
-    if a.ndim != 2:
-        raise ValueError(f"a table fit takes a 2-D table, not one of shape {a.shape}")
+    _check_shape(a.shape)
     _check_dtype(a.dtype)
     return (*_qor._table_fit_dense(_native(a), axis, threads), a)
 
 
 def _raw_sparse(m, axis, threads):
     import scipy.sparse as sp
-    if len(m.shape) != 2:
-        raise ValueError(f"a table fit takes a 2-D table, not one of shape {m.shape}")
+    _check_shape(m.shape)
     _check_dtype(m.dtype)
     # The samples along the compressed axis: CSR for rows, CSC for columns
     # (a conversion of O(non-zeros), never a dense table), with duplicate
@@ -137,31 +135,31 @@ def _raw_sparse(m, axis, threads):
     return (*_qor._table_fit_sparse(start, index, data, threads), m)
 
 
+def _raw(data, axis, threads):
+    """The extension's results for an in-memory table, its first bad entry
+    (sample, position) or None, and the table it scanned."""
+    return _raw_sparse(data, axis, threads) if _is_sparse(data) else _raw_dense(data, axis, threads)
+
+
 def _entry(table, axis, sample, position):
     """The entry at (sample, position) of a numpy array or a sparse matrix."""
     return table[(sample, position) if axis == 1 else (position, sample)]
 
 
-def _raise_bad(table, axis, sample, position, names, entry_names):
-    x, why = _problem(_entry(table, axis, sample, position))
-    what, other = ("row", "column") if axis == 1 else ("column", "row")
-    label = f"sample {names[sample]!r} ({what} {sample})" if names is not None else f"sample {sample} ({what})"
-    where = f"{other} {position}"
-    if entry_names is not None:
-        where += f" ({entry_names[position]!r})"
-    raise ValueError(f"{label} at {where} is {x!r}, {why}")
-
-
 def _results_of(data, axis, threads, names=None, entry_names=None):
     """The extension's results for an in-memory table, or ValueError naming
     the first bad sample and position."""
-    if _is_sparse(data):
-        results, bad, table = _raw_sparse(data, axis, threads)
-    else:
-        results, bad, table = _raw_dense(data, axis, threads)
+    results, bad, table = _raw(data, axis, threads)
     if bad is not None:
-        _raise_bad(table, axis, bad[0], bad[1], names, entry_names)
+        sample, position = bad
+        raise _bad_entry(_entry(table, axis, sample, position), axis, sample, position, names, entry_names)
     return results
+
+
+def _joined(parts):
+    """The results of the blocks of rows of a table, (results, None) each,
+    as those of the whole."""
+    return {k: _np.concatenate([r[k] for r, _ in parts]) for k in parts[0][0]}
 
 
 def _of_frame(frame, axis, threads):
@@ -187,10 +185,7 @@ def _of_frame(frame, axis, threads):
 def _block_results(block, threads):
     """The results of one block of rows of a dask array, or the bad entry
     (row within the block, column) with its value."""
-    if _is_sparse(block):
-        results, bad, table = _raw_sparse(block, 1, threads)
-    else:
-        results, bad, table = _raw_dense(block, 1, threads)
+    results, bad, table = _raw(block, 1, threads)
     if bad is not None:
         return None, (bad[0], bad[1], _entry(table, 1, bad[0], bad[1]))
     return results, None
@@ -198,8 +193,7 @@ def _block_results(block, threads):
 
 def _of_dask(x, axis, threads):
     import dask
-    if x.ndim != 2:
-        raise ValueError(f"a table fit takes a 2-D table, not one of shape {x.shape}")
+    _check_shape(x.shape)
     _check_dtype(_np.dtype(x.dtype))
     if axis == 0:
         x = x.T
@@ -213,15 +207,11 @@ def _of_dask(x, axis, threads):
     for (results, bad), rows in zip(parts, x.chunks[0]):
         if bad is not None:
             sample, position, value = bad
-            sample += first
-            what, other = ("row", "column") if axis == 1 else ("column", "row")
-            v, why = _problem(value)
-            raise ValueError(f"sample {sample} ({what}) at {other} {position} is {v!r}, {why}")
+            raise _bad_entry(value, axis, first + sample, position)
         first += rows
     if not parts:
         return FitTable(_results_of(_np.zeros(x.shape, dtype=x.dtype), 1, threads), threads=threads)
-    merged = {k: _np.concatenate([r[k] for r, _ in parts]) for k in parts[0][0]}
-    return FitTable(merged, threads=threads)
+    return FitTable(_joined(parts), threads=threads)
 
 
 def _partition_results(part, threads):
@@ -249,12 +239,11 @@ def _of_dask_frame(frame, axis, threads):
     for results, bad in parts:
         if bad is not None:
             row, name, column, title, value = bad
-            x, why = _problem(value)
-            raise ValueError(f"sample {name!r} (row {first + row}) at column {column} ({title!r}) is {x!r}, {why}")
+            sample = first + row
+            raise _bad_entry(value, 1, sample, column, {sample: name}, {column: title})
         first += len(results["count"])
     names = frame.index.compute()
-    merged = {k: _np.concatenate([r[k] for r, _ in parts]) for k in parts[0][0]}
-    return FitTable(merged, names=names, threads=threads)
+    return FitTable(_joined(parts), names=names, threads=threads)
 
 
 def fit_table(data, axis, threads=0):
