@@ -1,5 +1,5 @@
-"""The maximum-likelihood fit of the logarithmic distribution and the
-mergeable accumulator of its sufficient statistics."""
+"""The maximum-likelihood fit of the logarithmic distribution to one
+sample and the mergeable accumulator of its sufficient statistics."""
 
 import math as _math
 

@@ -162,10 +162,15 @@ def _joined(parts):
     return {k: _np.concatenate([r[k] for r, _ in parts]) for k in parts[0][0]}
 
 
-def _of_frame(frame, axis, threads):
+def _check_columns(frame):
+    """ValueError for a DataFrame with a column that is not abundances."""
     text = _text_column(frame)
     if text is not None:
         raise ValueError(text)
+
+
+def _of_frame(frame, axis, threads):
+    _check_columns(frame)
     names = frame.index if axis == 1 else frame.columns
     entry_names = frame.columns if axis == 1 else frame.index
     sparse = [t for t in frame.dtypes if hasattr(t, "subtype")]
@@ -229,9 +234,7 @@ def _of_dask_frame(frame, axis, threads):
     and fitted in its own task, the rows named by the index, in the frame's
     order; by columns, whose sums span every partition, computed whole."""
     import dask
-    text = _text_column(frame)
-    if text is not None:
-        raise ValueError(text)
+    _check_columns(frame)
     if axis == 0:
         return _of_frame(frame.compute(), 0, threads)
     parts = dask.compute(*[dask.delayed(_partition_results)(p, threads) for p in frame.to_delayed()])
