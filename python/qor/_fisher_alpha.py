@@ -4,7 +4,9 @@ sample or for every sample of a table."""
 
 import numpy as _np
 
-from ._fit import Statistics, _as_whole
+from ._data import _as_whole
+from ._fit import Statistics
+from ._table_fit import fit_table
 
 _TABLE_HINT = ("fisher_alpha(table, axis=1) gives the alpha of each row (sites on rows, as R's "
                "fisher_alpha(x, MARGIN = 1)), axis=0 that of each column")
@@ -73,7 +75,6 @@ def fisher_alpha(counts, axis=None):
         raise ValueError(f"fisher_alpha takes a 1-D sample or a 2-D table, not {ndim} dimensions")
     if axis is None:
         raise ValueError(f"a 2-D table needs an axis: {_TABLE_HINT}")
-    from ._table_fit import fit_table
     table = fit_table(counts, axis)
     if table.names is not None:
         import pandas as pd

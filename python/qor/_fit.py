@@ -1,18 +1,18 @@
-"""The maximum-likelihood fit of the logarithmic distribution and the
-mergeable accumulator of its sufficient statistics."""
+"""The maximum-likelihood fit of the logarithmic distribution to one
+sample and the mergeable accumulator of its sufficient statistics."""
 
 import math as _math
-import re as _re
 
 import numpy as _np
 
 from . import _qor
+from ._data import _WORD, _as_whole, _is_frame, _text_column
+from ._intervals import _Intervals
 
 _MAGIC = b"QORLOG3\n"
 # The bytes of earlier versions, whose sum of logs counted 2**-53 of the
 # double log k.
 _MAGIC_53 = b"QORLOG2\n"
-_WORD = 2 ** 64
 # The sum of log k is counted in units of 2**-_DIGITS, the digits of the
 # library's long double (64 on x86-64).
 _DIGITS = _qor._log_unit_digits
@@ -39,118 +39,6 @@ def _in_units(log_units, digits):
         return log_units << (_DIGITS - digits)
     shift = digits - _DIGITS
     return (log_units + (1 << (shift - 1))) >> shift
-
-
-def _position(j, shape):
-    """The position of the j-th element in C order: an int in one
-    dimension, an index tuple in more."""
-    if len(shape) <= 1:
-        return j
-    return tuple(int(i) for i in _np.unravel_index(j, shape))
-
-
-def _first_bad(mask):
-    """The flat index of the first True of mask, in C order."""
-    return int(_np.argmax(mask.ravel()))
-
-
-def _exact_limit(dtype):
-    """2**d for a binary float type of d significant bits.  Every whole
-    number below it is a float of the type and is the rounding of no other
-    whole number; from it on the floats are spaced by 2 or more, and each
-    (2**d itself included: 2**d + 1 rounds to it, to even) may be the
-    rounding of another whole number than the one it reads as."""
-    return 2.0 ** (_np.finfo(dtype).nmant + 1)
-
-
-def _float_problem(x, least):
-    """Why the float x is not a value the fit can take exactly, or None."""
-    limit = _exact_limit(type(x)) if isinstance(x, _np.floating) else 2.0 ** 53
-    if not (x >= least and x == _np.floor(x)):  # NaN too
-        return f"not a whole number >= {least}"
-    if not x < limit:
-        bits = int(_np.log2(limit))
-        name = "float" if type(x) is float else _np.dtype(type(x)).name
-        return (f"a {name} at or above 2**{bits}, which may be the rounding of another whole number: "
-                "give such values as integers (an integer array or Python ints)")
-    return None
-
-
-def _bad(what, position, x, problem, least):
-    """The ValueError for the entry x at position; a zero among values
-    says what to do with it."""
-    message = f"{what} at position {position} is {x!r}, {problem}"
-    if least == 1 and not isinstance(x, (bool, _np.bool_)) and x == 0:
-        message += ("; 0 is no value of the logarithmic distribution (k >= 1): drop the zeros "
-                    "(x[x > 0]), or use qor.fisher_alpha(x), which leaves them out as absent species")
-    return ValueError(message)
-
-
-def _of_objects(a, what, least):
-    """Python (or numpy) numbers one by one: integers exactly, floats where
-    they are whole and below the limit of their type."""
-    flat = a.ravel()
-    out = _np.empty(flat.size, dtype=_np.uint64)
-    for j, x in enumerate(flat):
-        problem = None
-        if isinstance(x, (bool, _np.bool_)):
-            problem = f"not a whole number >= {least} below 2**64"
-        elif isinstance(x, (int, _np.integer)):
-            x = int(x)
-            if not least <= x < _WORD:
-                problem = f"not a whole number >= {least} below 2**64"
-        elif isinstance(x, (float, _np.floating)):
-            problem = _float_problem(x, least)
-            if problem is None:
-                x = int(x)
-        else:
-            problem = f"not a whole number >= {least} below 2**64"
-        if problem is not None:
-            raise _bad(what, _position(j, a.shape), x, problem, least)
-        out[j] = x
-    return out
-
-
-def _as_whole(data, what, least):
-    """data as a flat uint64 array of values >= least, or ValueError naming
-    the first bad position.
-
-    Integers are taken exactly, to 2**64 - 1: integer arrays as they are,
-    Python ints one by one wherever numpy would have rounded them (a list
-    mixing ints below and above 2**63 becomes float64 in numpy).  A float
-    is taken where it is whole and below 2**d, d the significant bits of
-    its type (2**53 for float64); above, it may be the rounding of another
-    whole number, and it is refused rather than read as the one it shows."""
-    given_array = isinstance(data, (_np.ndarray, _np.generic))
-    try:
-        a = _np.asarray(data)
-    except OverflowError:
-        a = _np.asarray(data, dtype=object)
-    if a.size == 0:
-        return _np.zeros(0, dtype=_np.uint64)
-    kind = a.dtype.kind
-    if kind in "iu":
-        bad = a < least
-        if bad.any():
-            j = _first_bad(bad)
-            raise _bad(what, _position(j, a.shape), a.ravel()[j].item(), f"below {least}", least)
-        return _np.ascontiguousarray(a, dtype=_np.uint64).ravel()
-    if kind == "f":
-        limit = _exact_limit(a.dtype)
-        with _np.errstate(all="ignore"):
-            if not given_array and not (_np.abs(a) < limit).all():
-                # Python ints may have been rounded to these floats: the
-                # originals, one by one.
-                return _of_objects(_np.asarray(data, dtype=object), what, least)
-            good = (a >= least) & (a < limit) & (_np.floor(a) == a)
-        if not good.all():
-            j = _first_bad(~good)
-            x = a.ravel()[j]
-            raise _bad(what, _position(j, a.shape), x.item(), _float_problem(x, least), least)
-        return _np.ascontiguousarray(a, dtype=_np.uint64).ravel()
-    if kind in "bO":
-        return _of_objects(a, what, least)
-    raise ValueError(f"{what}s must be integers, not an array of dtype {a.dtype.str!r}")
 
 
 class Statistics:
@@ -200,17 +88,16 @@ class Statistics:
                 raise ValueError(
                     f"counts of shape {_np.shape(counts)} for values of shape {_np.shape(values)}")
             c = _as_whole(counts, "count", 0)
-        n, total, log_units, histogram = _qor._sums(v, c)
+        return self._add(*_qor._sums(v, c))
+
+    def _add(self, n, total, log_units, histogram):
         self.n += n
         self.total += total
         self.log_units += log_units
-        self._add_histogram(histogram)
-        return self
-
-    def _add_histogram(self, histogram):
         h = self.histogram
         for k, c in histogram.items():
             h[k] = h.get(k, 0) + c
+        return self
 
     @classmethod
     def of(cls, values, counts=None):
@@ -221,11 +108,7 @@ class Statistics:
         """Adds the statistics of another part of the sample.  Returns self."""
         if not isinstance(other, Statistics):
             raise TypeError(f"cannot merge {type(other).__name__} into Statistics")
-        self.n += other.n
-        self.total += other.total
-        self.log_units += other.log_units
-        self._add_histogram(other.histogram)
-        return self
+        return self._add(other.n, other.total, other.log_units, other.histogram)
 
     def __add__(self, other):
         if not isinstance(other, Statistics):
@@ -326,39 +209,6 @@ class Statistics:
         return f"Statistics(n={self.n}, total={self.total}, sum_log={self.sum_log!r})"
 
 
-class _Intervals:
-    """The likelihood-ratio intervals of a Fit, and of a FitTable's fits
-    as arrays of a bound per sample: the class's _of_level(level) computes
-    those of a level, kept in its dict _levels."""
-
-    def _at(self, level):
-        if not 0.0 <= level <= 1.0:
-            raise ValueError(f"level must be in [0, 1], got {level!r}")
-        level = float(level)
-        if level not in self._levels:
-            self._levels[level] = self._of_level(level)
-        return self._levels[level]
-
-    def interval(self, level=0.95):
-        """The likelihood-ratio interval for p: the p whose log-likelihood
-        lies within chi2_1(level) / 2 of the maximum.  level in [0, 1]:
-        (p, p) at 0, (0.0, 1.0) at 1; ValueError outside.  A FitTable gives
-        arrays (lower, upper), a bound per sample, NaN for a sample of none."""
-        r = self._at(level)
-        return (r["low"], r["high"])
-
-    def one_minus_p_interval(self, level=0.95):
-        """1 - p at the bounds of interval(level), exact where p rounds to 1."""
-        r = self._at(level)
-        return (r["one_minus_high"], r["one_minus_low"])
-
-    def fisher_alpha_interval(self, level=0.95):
-        """The interval for Fisher's alpha = n / L(p) that the interval for p
-        maps to (alpha falls as p rises, n held fixed)."""
-        r = self._at(level)
-        return (r["alpha_low"], r["alpha_high"])
-
-
 class Fit(_Intervals):
     """The maximum-likelihood fit of p to a sample.
 
@@ -427,68 +277,20 @@ class Fit(_Intervals):
 _TABLE_HINT = "fit(table, axis=1) fits each row of a table of abundances (axis=0 each column)"
 
 
-def _text_column(frame):
-    """Why a DataFrame's column is not abundances, for its first column of
-    text or another dtype that is not a number, or a column that its file's
-    header left untitled (pandas names it 'Unnamed: i': the row names that
-    to_csv and R's write.csv write under an empty first cell), or None."""
-    for name in frame.columns:
-        if isinstance(name, str) and _re.fullmatch(r"Unnamed: \d+", name):
-            return (f"column {name!r} of the DataFrame had no title in its file's header: it holds the "
-                    f"row names that pandas' to_csv and R's write.csv write, not abundances; read the "
-                    f"file with pd.read_csv(path, index_col=0) to make them the index")
-    for name, dtype in frame.dtypes.items():
-        kind = getattr(getattr(dtype, "subtype", dtype), "kind", "O")
-        if kind not in "iufb":
-            return (f"column {name!r} of the DataFrame holds {dtype} values, not abundances: if it names "
-                    f"the samples, make it the index (frame.set_index({name!r})), or leave it out")
-    return None
-
-
-def _is_frame(data):
-    return type(data).__module__.startswith("pandas.") and hasattr(data, "iloc") and hasattr(data, "columns")
-
-
-def fit(data, counts=None, *, axis=None):
-    """The maximum-likelihood fit of the logarithmic distribution.
-
-    With axis, data is a 2-D table of abundances and every sample of it is
-    fitted (axis=1 each row, axis=0 each column): see qor._table_fit.
-    Without it, data of any shape are one sample, as numpy reduces over
-    every axis; where a 2-D table fails as one (it holds a zero, a text
-    column), the error says that fit(table, axis=1) fits each row.
-
-    data: observations (any integer array), or with counts a frequency
-    table: the values and how many times each was seen.  Integers are
-    taken exactly up to 2**64 - 1, Python ints in a list too; floats only
-    where they are whole and below 2**53 (a float64 from 2**53 on may be a
-    rounded integer: give such values as integers).  Bad data (a value
-    below 1, a negative count, a non-integer, such a float, an empty
-    sample) raise ValueError naming the first bad position; for a 0 it
-    says to drop the zeros or to use qor.fisher_alpha, which leaves them
-    out.
-
-    >>> from qor.logarithmic import fit
-    >>> f = fit([1, 1, 1, 2, 3, 1, 7, 1, 2, 1])
-    >>> f.n, f.sum, round(f.p, 6)
-    (10, 20, 0.715332)
-    """
-    if axis is not None:
-        if counts is not None:
-            raise TypeError("a table fit takes no counts: each entry is a species' abundance")
-        from ._table_fit import fit_table
-        return fit_table(data, axis)
-    # Without an axis the values of any shape are one sample, as numpy
-    # reduces over every axis; a table that is not one says how to fit it.
+def fit_sample(data, counts=None):
+    """fit(data, counts) without an axis: the Fit of one sample, data of
+    any shape being its values, as numpy reduces over every axis.  A 2-D
+    table that is not one sample (it holds a zero, a text column) fails
+    with an error that says fit(table, axis=1) fits each row."""
     table = counts is None and _np.ndim(data) == 2
-    if table and _is_frame(data) and _text_column(data) is not None:
-        raise ValueError(f"{_text_column(data)}; {_TABLE_HINT}")
+    if table and _is_frame(data):
+        text = _text_column(data)
+        if text is not None:
+            raise ValueError(f"{text}; {_TABLE_HINT}")
     try:
         s = Statistics().update(data, counts)
     except ValueError as e:
         if table:
             raise ValueError(f"{e}; {_TABLE_HINT}") from None
         raise
-    if s.n == 0:
-        raise ValueError("no fit of an empty sample")
     return s.fit()

@@ -13,9 +13,10 @@ among threads."""
 import numpy as _np
 
 from . import _qor
-from ._fit import _Intervals, _text_column
-
-_WORD = 2 ** 64
+from ._data import (_WORD, _bad_entry, _check_dtype, _check_shape, _frame_table, _is_dask, _is_dask_frame,
+                    _is_frame, _is_sparse, _native, _text_column)
+from ._fit import Statistics
+from ._intervals import _Intervals
 
 # The fields of Fit that the table holds, one entry per sample.
 _FLOAT_FIELDS = ("mean", "p", "one_minus_p", "standard_error", "fisher_alpha",
@@ -62,7 +63,6 @@ class FitTable(_Intervals):
 
     def __getitem__(self, i):
         """The Fit of sample i (ValueError for a sample of none)."""
-        from ._fit import Statistics
         r = self._results
         n = len(self)
         if not -n <= i < n:
@@ -111,63 +111,16 @@ def _normal_axis(axis):
     return int(axis) % 2
 
 
-def _is_sparse(data):
-    try:
-        import scipy.sparse as sp
-    except ImportError:
-        return False
-    return sp.issparse(data)
-
-
-def _is_dask(data):
-    return type(data).__module__.startswith("dask.") and hasattr(data, "to_delayed") and hasattr(data, "chunks")
-
-
-def _is_frame(data):
-    return type(data).__module__.startswith("pandas.") and hasattr(data, "iloc") and hasattr(data, "columns")
-
-
-_READABLE = "an integer dtype, float16, float32 or float64"
-
-# The whole numbers a float16 holds exactly and that are the rounding of
-# no other: below 2**11.
-_HALF_LIMIT = 2.0 ** 11
-
-
-def _check_dtype(dtype):
-    if dtype.kind == "b":
-        raise ValueError("a table of booleans holds presence or absence, not abundances: the fit needs "
-                         "each species' count, as integers")
-    if dtype.kind not in "iu" and dtype.newbyteorder("=") not in (_np.float16, _np.float32, _np.float64):
-        raise ValueError(f"table entries must be integers ({_READABLE}), not dtype {dtype.str!r}")
-
-
-def _native(a):
-    """The entries in a dtype the extension reads: in the machine's byte
-    order, float16 as float32 (exactly), with its entries from 2**11 on
-    (which the extension would take, as float32) put at 2**24, where the
-    float32 scan refuses them, so that the bad entry found is the first
-    such float16 (the message reads the original entry)."""
-    if not a.dtype.isnative:
-        a = a.astype(a.dtype.newbyteorder("="))
-    if a.dtype == _np.float16:
-        a = a.astype(_np.float32)
-        a[a >= _HALF_LIMIT] = _np.float32(2.0 ** 24)
-    return a
-
-
 def _raw_dense(a, axis, threads):
     a = _np.asarray(a)
-    if a.ndim != 2:
-        raise ValueError(f"a table fit takes a 2-D table, not one of shape {a.shape}")
+    _check_shape(a.shape)
     _check_dtype(a.dtype)
     return (*_qor._table_fit_dense(_native(a), axis, threads), a)
 
 
 def _raw_sparse(m, axis, threads):
     import scipy.sparse as sp
-    if len(m.shape) != 2:
-        raise ValueError(f"a table fit takes a 2-D table, not one of shape {m.shape}")
+    _check_shape(m.shape)
     _check_dtype(m.dtype)
     # The samples along the compressed axis: CSR for rows, CSC for columns
     # (a conversion of O(non-zeros), never a dense table), with duplicate
@@ -182,114 +135,42 @@ def _raw_sparse(m, axis, threads):
     return (*_qor._table_fit_sparse(start, index, data, threads), m)
 
 
+def _raw(data, axis, threads):
+    """The extension's results for an in-memory table, its first bad entry
+    (sample, position) or None, and the table it scanned."""
+    return _raw_sparse(data, axis, threads) if _is_sparse(data) else _raw_dense(data, axis, threads)
+
+
 def _entry(table, axis, sample, position):
     """The entry at (sample, position) of a numpy array or a sparse matrix."""
     return table[(sample, position) if axis == 1 else (position, sample)]
 
 
-def _problem(x):
-    x = x.item() if hasattr(x, "item") else x
-    if isinstance(x, int) or x < 0:
-        return x, "a negative count"
-    if not (_np.isfinite(x) and x == _np.floor(x)):  # NaN and the infinities too
-        return x, "not a whole number"
-    return x, "a float at or above 2**d (d its type's significant bits), which may be the rounding " \
-              "of another whole number: give such counts as integers"
-
-
-def _raise_bad(table, axis, sample, position, names, entry_names):
-    x, why = _problem(_entry(table, axis, sample, position))
-    what, other = ("row", "column") if axis == 1 else ("column", "row")
-    label = f"sample {names[sample]!r} ({what} {sample})" if names is not None else f"sample {sample} ({what})"
-    where = f"{other} {position}"
-    if entry_names is not None:
-        where += f" ({entry_names[position]!r})"
-    raise ValueError(f"{label} at {where} is {x!r}, {why}")
-
-
 def _results_of(data, axis, threads, names=None, entry_names=None):
     """The extension's results for an in-memory table, or ValueError naming
     the first bad sample and position."""
-    if _is_sparse(data):
-        results, bad, table = _raw_sparse(data, axis, threads)
-    else:
-        results, bad, table = _raw_dense(data, axis, threads)
+    results, bad, table = _raw(data, axis, threads)
     if bad is not None:
-        _raise_bad(table, axis, bad[0], bad[1], names, entry_names)
+        sample, position = bad
+        raise _bad_entry(_entry(table, axis, sample, position), axis, sample, position, names, entry_names)
     return results
 
 
-def _column_dtype(t):
-    """The numpy dtype of a frame's column (a sparse column's subtype), or
-    None for a pandas extension dtype."""
-    t = getattr(t, "subtype", t)
-    return t if isinstance(t, _np.dtype) else None
+def _joined(parts):
+    """The results of the blocks of rows of a table, (results, None) each,
+    as those of the whole."""
+    return {k: _np.concatenate([r[k] for r, _ in parts]) for k in parts[0][0]}
 
 
-def _unmasked(frame):
-    """The frame with its pandas nullable columns (Int64, UInt32, Float64,
-    boolean: values beside a mask of the missing ones) as numpy columns of
-    their dtype; one with a missing value (<NA>) as float64 with NaN there,
-    which the fit then names as it names a NaN."""
-    masked = [name for name, t in frame.dtypes.items()
-              if not isinstance(t, _np.dtype) and not hasattr(t, "subtype") and
-              isinstance(getattr(t, "numpy_dtype", None), _np.dtype)]
-    if not masked:
-        return frame
-    out = frame.copy()
-    for name in masked:
-        column = frame[name]
-        t = frame.dtypes[name].numpy_dtype
-        if column.isna().any():
-            out[name] = column.to_numpy(dtype=bool if t.kind == "b" else _np.float64,
-                                        na_value=False if t.kind == "b" else _np.nan)
-        else:
-            out[name] = column.to_numpy(dtype=t)
-    return out
-
-
-def _frame_table(frame):
-    """A DataFrame's entries as one array the fit reads exactly: numpy's
-    common dtype where it holds every column's values (one dtype, or
-    integers of one kind, or floats); integers of both signs as uint64
-    (int64 where one is negative, the big unsigned ones then put at the
-    largest int64, so that the scan finds the negative entry); floats beside
-    integers as float64 where the integers are below 2**53."""
-    frame = _unmasked(frame)
-    dtypes = [_column_dtype(t) for t in frame.dtypes]
-    for name, t in zip(frame.columns, dtypes):
-        if t is not None and t.kind == "b":
-            raise ValueError(f"column {name!r} holds booleans: presence or absence, not abundances; the fit "
-                             "needs each species' count, as integers")
-    if any(t is None or t.kind not in "iuf" for t in dtypes):
-        table = frame.to_numpy()
-        if table.dtype == object:
-            raise ValueError("table entries must be integers (columns of one integer or float dtype), "
-                             "not columns of mixed or object dtypes")
-        return table
-    common = _np.result_type(*dtypes) if dtypes else _np.dtype(_np.int64)
-    if common.kind in "iu" or all(t.kind == "f" for t in dtypes):
-        return frame.to_numpy(dtype=common)
-    integers = [j for j, t in enumerate(dtypes) if t.kind in "iu"]
-    if all(t.kind in "iu" for t in dtypes):
-        # int64 beside uint64, whose common numpy dtype is float64.
-        if any(dtypes[j].kind == "i" and (frame.iloc[:, j].to_numpy() < 0).any() for j in integers):
-            columns = [frame.iloc[:, j].to_numpy() for j in integers]
-            return _np.column_stack([_np.minimum(c, _np.iinfo(_np.int64).max).astype(_np.int64)
-                                     if c.dtype == _np.uint64 else c.astype(_np.int64) for c in columns])
-        return frame.to_numpy(dtype=_np.uint64)
-    for j in integers:
-        column = frame.iloc[:, j].to_numpy()
-        if column.size and _np.abs(column.astype(_np.float64)).max() >= 2.0 ** 53:
-            raise ValueError(f"column {frame.columns[j]!r} holds integers from 2**53 on beside columns of "
-                             "floats, whose common dtype would round them: give every column an integer dtype")
-    return frame.to_numpy(dtype=_np.float64)
-
-
-def _of_frame(frame, axis, threads):
+def _check_columns(frame):
+    """ValueError for a DataFrame with a column that is not abundances."""
     text = _text_column(frame)
     if text is not None:
         raise ValueError(text)
+
+
+def _of_frame(frame, axis, threads):
+    _check_columns(frame)
     names = frame.index if axis == 1 else frame.columns
     entry_names = frame.columns if axis == 1 else frame.index
     sparse = [t for t in frame.dtypes if hasattr(t, "subtype")]
@@ -309,10 +190,7 @@ def _of_frame(frame, axis, threads):
 def _block_results(block, threads):
     """The results of one block of rows of a dask array, or the bad entry
     (row within the block, column) with its value."""
-    if _is_sparse(block):
-        results, bad, table = _raw_sparse(block, 1, threads)
-    else:
-        results, bad, table = _raw_dense(block, 1, threads)
+    results, bad, table = _raw(block, 1, threads)
     if bad is not None:
         return None, (bad[0], bad[1], _entry(table, 1, bad[0], bad[1]))
     return results, None
@@ -320,8 +198,7 @@ def _block_results(block, threads):
 
 def _of_dask(x, axis, threads):
     import dask
-    if x.ndim != 2:
-        raise ValueError(f"a table fit takes a 2-D table, not one of shape {x.shape}")
+    _check_shape(x.shape)
     _check_dtype(_np.dtype(x.dtype))
     if axis == 0:
         x = x.T
@@ -335,20 +212,11 @@ def _of_dask(x, axis, threads):
     for (results, bad), rows in zip(parts, x.chunks[0]):
         if bad is not None:
             sample, position, value = bad
-            sample += first
-            what, other = ("row", "column") if axis == 1 else ("column", "row")
-            v, why = _problem(value)
-            raise ValueError(f"sample {sample} ({what}) at {other} {position} is {v!r}, {why}")
+            raise _bad_entry(value, axis, first + sample, position)
         first += rows
     if not parts:
         return FitTable(_results_of(_np.zeros(x.shape, dtype=x.dtype), 1, threads), threads=threads)
-    merged = {k: _np.concatenate([r[k] for r, _ in parts]) for k in parts[0][0]}
-    return FitTable(merged, threads=threads)
-
-
-def _is_dask_frame(data):
-    return type(data).__module__.startswith("dask.") and hasattr(data, "to_delayed") and \
-        hasattr(data, "columns") and hasattr(data, "npartitions")
+    return FitTable(_joined(parts), threads=threads)
 
 
 def _partition_results(part, threads):
@@ -366,9 +234,7 @@ def _of_dask_frame(frame, axis, threads):
     and fitted in its own task, the rows named by the index, in the frame's
     order; by columns, whose sums span every partition, computed whole."""
     import dask
-    text = _text_column(frame)
-    if text is not None:
-        raise ValueError(text)
+    _check_columns(frame)
     if axis == 0:
         return _of_frame(frame.compute(), 0, threads)
     parts = dask.compute(*[dask.delayed(_partition_results)(p, threads) for p in frame.to_delayed()])
@@ -376,12 +242,11 @@ def _of_dask_frame(frame, axis, threads):
     for results, bad in parts:
         if bad is not None:
             row, name, column, title, value = bad
-            x, why = _problem(value)
-            raise ValueError(f"sample {name!r} (row {first + row}) at column {column} ({title!r}) is {x!r}, {why}")
+            sample = first + row
+            raise _bad_entry(value, 1, sample, column, {sample: name}, {column: title})
         first += len(results["count"])
     names = frame.index.compute()
-    merged = {k: _np.concatenate([r[k] for r, _ in parts]) for k in parts[0][0]}
-    return FitTable(merged, names=names, threads=threads)
+    return FitTable(_joined(parts), names=names, threads=threads)
 
 
 def fit_table(data, axis, threads=0):

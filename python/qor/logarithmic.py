@@ -21,8 +21,8 @@ merges them.
 import numpy as _np
 
 from . import _qor
-from ._fit import Fit, Statistics, fit
-from ._table_fit import FitTable
+from ._fit import Fit, Statistics, fit_sample
+from ._table_fit import FitTable, fit_table
 
 pmf = _qor.pmf
 logpmf = _qor.logpmf
@@ -152,3 +152,34 @@ def sample(generator, p, size=None, *, out=None):
     if out is None and size is None and p_array.ndim == 0:
         return int(result[()])
     return result
+
+
+def fit(data, counts=None, *, axis=None):
+    """The maximum-likelihood fit of the logarithmic distribution.
+
+    With axis, data is a 2-D table of abundances and every sample of it is
+    fitted (axis=1 each row, axis=0 each column): see qor._table_fit.
+    Without it, data of any shape are one sample, as numpy reduces over
+    every axis; where a 2-D table fails as one (it holds a zero, a text
+    column), the error says that fit(table, axis=1) fits each row.
+
+    data: observations (any integer array), or with counts a frequency
+    table: the values and how many times each was seen.  Integers are
+    taken exactly up to 2**64 - 1, Python ints in a list too; floats only
+    where they are whole and below 2**53 (a float64 from 2**53 on may be a
+    rounded integer: give such values as integers).  Bad data (a value
+    below 1, a negative count, a non-integer, such a float, an empty
+    sample) raise ValueError naming the first bad position; for a 0 it
+    says to drop the zeros or to use qor.fisher_alpha, which leaves them
+    out.
+
+    >>> from qor.logarithmic import fit
+    >>> f = fit([1, 1, 1, 2, 3, 1, 7, 1, 2, 1])
+    >>> f.n, f.sum, round(f.p, 6)
+    (10, 20, 0.715332)
+    """
+    if axis is not None:
+        if counts is not None:
+            raise TypeError("a table fit takes no counts: each entry is a species' abundance")
+        return fit_table(data, axis)
+    return fit_sample(data, counts)

@@ -357,6 +357,13 @@ def test_the_examples_of_the_docstrings_run():
     assert failures == 0 and tried >= 4
 
 
+def test_the_examples_of_fit_and_sample_run():
+    import doctest
+
+    failures, tried = doctest.testmod(lg)
+    assert failures == 0 and tried >= 7
+
+
 # --- qor.fisher_alpha ----------------------------------------------------------
 
 def mp_fisher_alpha(n, total):
