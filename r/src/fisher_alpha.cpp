@@ -19,11 +19,6 @@ using namespace qor_r;
 
 namespace {
 
-static_assert(std::is_trivially_destructible<qor::logarithmic_sums>::value,
-              "objects alive across R's longjmp must need no destructor");
-static_assert(std::is_trivially_destructible<std::optional<qor::logarithmic_fit>>::value,
-              "objects alive across R's longjmp must need no destructor");
-
 // The columns of fisher_alpha's result, one element a site.
 struct alpha_columns {
   double* alpha;
@@ -33,6 +28,9 @@ struct alpha_columns {
   double* species;
   double* individuals;
 };
+static_assert(std::is_trivially_destructible<qor::logarithmic_sums>::value &&
+                  std::is_trivially_destructible<alpha_columns>::value,
+              "objects alive across R's longjmp must need no destructor");
 
 // Writes site s's alpha (and with se, its standard error, interval at
 // `level`, species and individuals) from the sums of its non-zero

@@ -20,11 +20,6 @@ using namespace qor_r;
 
 namespace {
 
-static_assert(std::is_trivially_destructible<qor::logarithmic_fit>::value,
-              "objects alive across R's longjmp must need no destructor");
-static_assert(std::is_trivially_destructible<std::optional<qor::logarithmic_fit>>::value,
-              "objects alive across R's longjmp must need no destructor");
-
 // The exact sums of a fit as six 32-bit words in doubles (the count's two,
 // the sum's four), for the R object to keep: confint() rebuilds the fit
 // from them at any level.
@@ -70,7 +65,9 @@ struct fit_outcome {
   double degrees_of_freedom = 0.0;
   double p_value = NAN;
 };
-static_assert(std::is_trivially_destructible<fit_outcome>::value, "alive across R's longjmp");
+static_assert(std::is_trivially_destructible<qor::logarithmic_fit>::value &&
+                  std::is_trivially_destructible<fit_outcome>::value,
+              "objects alive across R's longjmp must need no destructor");
 
 fit_outcome fit_with_test(const double* x, const double* counts, R_xlen_t n) {
   qor::logarithmic_sums sums;
