@@ -1,7 +1,8 @@
 # The logarithmic distribution as R's d/p/q/r functions.  Each is one call
-# into the package's C++ code (src/qor_r.cpp), which loops over R's vectors
-# with R's recycling and keeps the attributes of the first argument, as
-# dpois does; the numerics are the library's.
+# into the package's C++ code (src/density.cpp, tails.cpp, quantiles.cpp,
+# draws.cpp, moments.cpp), which loops over R's vectors with R's recycling
+# and keeps the attributes of the first argument, as dpois does
+# (src/conventions.h); the numerics are the library's.
 
 dlogarithmic <- function(x, prob, log = FALSE)
   .Call(C_qor_r_dlogarithmic, x, prob, log)
