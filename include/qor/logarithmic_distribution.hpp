@@ -331,7 +331,8 @@ class logarithmic_evaluator {
   explicit logarithmic_evaluator(double p) noexcept
       : valid_(detail::logarithmic::valid_p(p)),
         p_(p),
-        at_(valid_ ? detail::logarithmic::constants(p) : detail::logarithmic::constants()) {}
+        at_(valid_ ? detail::logarithmic::constants(p) : detail::logarithmic::constants()),
+        logpdf_(valid_ ? detail::logarithmic::logpdf_terms(p) : detail::logarithmic::logpdf_terms()) {}
   explicit logarithmic_evaluator(const logarithmic_distribution<IntType>& d) noexcept
       : logarithmic_evaluator(d.p()) {}
 
@@ -344,10 +345,12 @@ class logarithmic_evaluator {
       return detail::logarithmic::pdf_at(kk, c.p, [&c] { return c.L_accurate(); });
     });
   }
-  // log P(k) shares no work of p worth keeping: the per-call function.
+  // log P(k) with its terms of p (-log p, log L or log(L / p)) looked up:
+  // one logarithm a k where the free function takes three.
   double logpdf(result_type k) const noexcept {
-    return detail::logarithmic::of_valid_p_and_k(p_, k, -std::numeric_limits<double>::infinity(),
-                                                 detail::logarithmic::logpdf);
+    return of_k(k, -std::numeric_limits<double>::infinity(), [this](real kk, const constants& /*unused*/) {
+      return detail::logarithmic::logpdf_with(kk, logpdf_);
+    });
   }
   double cdf(result_type k) const noexcept {
     return of_k(k, 0.0, [](real kk, const constants& c) { return detail::logarithmic::cdf_at(kk, c); });
@@ -402,6 +405,7 @@ class logarithmic_evaluator {
   bool valid_;
   double p_;
   constants at_;
+  detail::logarithmic::logpdf_terms logpdf_;
 };
 
 }  // namespace qor
