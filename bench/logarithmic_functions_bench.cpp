@@ -129,14 +129,24 @@ const char* const quantile_names[] = {
     "quantile",        "quantile_sf",    "quantile_step",        "quantile_sf_step",
     "quantile_logcdf", "quantile_logsf", "quantile_logcdf_step", "quantile_logsf_step"};
 
+// The larger of two ratios, a ratio of a benchmark that was not run (NaN:
+// a --benchmark_filter left it out) passed over; NaN while none was run, so
+// that a row of none says so.
+double worse(double worst, double r) {
+  if (std::isnan(r)) {
+    return worst;
+  }
+  return std::isnan(worst) ? r : std::max(worst, r);
+}
+
 // The ratio of `name` at a point, or its worst over k at p.
 double ratio(const std::map<std::string, double>& ns, const std::string& name, unsigned k, double p) {
   return qor::bench::fastest(ns, name + point(k, p)) / qor::bench::fastest(ns, "pdf" + point(k, p));
 }
 double worst_over_k(const std::map<std::string, double>& ns, const std::string& name, double p) {
-  double worst = 0;
+  double worst = NAN;
   for (const unsigned k : ks) {
-    worst = std::max(worst, ratio(ns, name, k, p));
+    worst = worse(worst, ratio(ns, name, k, p));
   }
   return worst;
 }
@@ -144,7 +154,9 @@ double worst_over_k(const std::map<std::string, double>& ns, const std::string& 
 // A row's target and whether its worst meets it, at the end of the row; a
 // row with no target says so.
 void print_verdict(double worst, double target) {
-  if (target > 0) {
+  if (std::isnan(worst)) {
+    std::printf("  (not run)\n");
+  } else if (target > 0) {
     std::printf("  [target <= %2.0f] %s\n", target, worst <= target ? "ok" : "MISS");
   } else {
     std::printf("  (no target)\n");
@@ -179,20 +191,20 @@ void print_matrix(const std::map<std::string, double>& ns) {
   }
   for (const std::string& name : names) {
     std::printf("%-20s", name.c_str());
-    double worst = 0;
+    double worst = NAN;
     for (const double p : ps) {
       const double r = worst_over_k(ns, name, p);
-      worst = std::max(worst, r);
+      worst = worse(worst, r);
       std::printf(" %12.1f", r);
     }
     print_verdict(worst, target_of(name));
   }
   for (const auto& f : p_functions) {
     std::printf("%-20s", f.name);
-    double worst = 0;
+    double worst = NAN;
     for (const double p : ps) {
       const double r = ratio(ns, f.name, 1000, p);
-      worst = std::max(worst, r);
+      worst = worse(worst, r);
       std::printf(" %12.1f", r);
     }
     print_verdict(worst, f.target);
@@ -212,6 +224,10 @@ void print_ratios(const std::map<std::string, double>& ns) {
   print_matrix(ns);
   std::printf("\nRatio to the probability function at the same point; worst over the points, with where\n\n");
   const auto report = [](const char* name, double worst, const std::string& where, double target) {
+    if (where.empty()) {
+      std::printf("%-20s (not run)\n", name);
+      return;
+    }
     std::printf("%-20s %8.1f  [target <= %2.0f] %s  at %s\n", name, worst, target,
                 worst <= target ? "ok  " : "MISS", where.c_str());
   };
@@ -231,7 +247,8 @@ void print_ratios(const std::map<std::string, double>& ns) {
     if (f.target > 0) {
       report(f.name, worst, where, f.target);
     } else {
-      std::printf("%-20s %8.1f  (no target)        at %s\n", f.name, worst, where.c_str());
+      std::printf("%-20s %8.1f  (no target)        at %s\n", f.name, worst,
+                  where.empty() ? "(not run)" : where.c_str());
     }
   }
   for (const char* name : quantile_names) {
@@ -291,6 +308,7 @@ const char* const fixed_names[] = {"cdf",
                                    "sf",
                                    "logsf",
                                    "logcdf",
+                                   "logpdf",
                                    "pdf_accurate",
                                    "quantile",
                                    "quantile_sf",
@@ -301,7 +319,8 @@ const char* const fixed_names[] = {"cdf",
                                    "quantile_logcdf_step",
                                    "quantile_logsf_step"};
 // The evaluator's targets over many k: the tails 3 times the probability
-// function, the quantiles 10, on a step 20; logcdf and pdf_accurate none.
+// function, the quantiles 10, on a step 20; logcdf, logpdf and pdf_accurate
+// none.
 double fixed_target_of(const std::string& name) {
   if (name == "cdf" || name == "sf" || name == "logsf") {
     return 3;
@@ -352,6 +371,7 @@ void register_fixed_p() {
         {"sf", {k_args, [at, k_of](double x) { return at->sf(k_of(x)); }}},
         {"logsf", {k_args, [at, k_of](double x) { return at->logsf(k_of(x)); }}},
         {"logcdf", {k_args, [at, k_of](double x) { return at->logcdf(k_of(x)); }}},
+        {"logpdf", {k_args, [at, k_of](double x) { return at->logpdf(k_of(x)); }}},
         {"pdf_accurate", {k_args, [at, k_of](double x) { return at->pdf(k_of(x)); }}},
         {"quantile", {inside, [at](double u) { return static_cast<double>(at->quantile(u)); }}},
         {"quantile_sf", {inside_sf, [at](double v) { return static_cast<double>(at->quantile_sf(v)); }}},
@@ -388,10 +408,10 @@ void print_fixed_p(const std::map<std::string, double>& ns) {
   std::printf("  target\n");
   for (const char* name : fixed_names) {
     std::printf("%-20s", name);
-    double worst = 0;
+    double worst = NAN;
     for (const double p : ps) {
       const double r = qor::bench::fastest(ns, fixed(name, p)) / qor::bench::fastest(ns, fixed("pdf", p));
-      worst = std::max(worst, r);
+      worst = worse(worst, r);
       std::printf(" %12.2f", r);
     }
     print_verdict(worst, fixed_target_of(name));
