@@ -47,11 +47,19 @@
 //
 // The probabilities are computed in long double from the distribution's
 // accurate tails, never as 1 minus a rounded tail: a class of fewer than 16
-// values is summed from P(k); a wider one is the difference of the upper
-// tails where its lower tail P(X >= edge_j) is at most 1/2, else of the
-// lower tails (each below 1/2), so that a class far out keeps its relative
-// precision; the 11 bits that long double carries beyond double absorb the
-// cancellation of a class of width w at k >> w, up to w ~ k / 2^11.
+// values is summed from P(k), one of fewer than 4096 values and narrower
+// than 1/256 of its first value a as
+// P(a) a sum_i p^i / (a + i) with the powers by recurrence (about 1e-16
+// relative at 4096 terms); a wider one is the difference of the upper tails
+// where its upper tail P(X >= edge_j) is at most 1/2, else of the lower
+// tails (each below 1/2), so that a class far out keeps its relative
+// precision.  The 11 bits that long double carries beyond double absorb the
+// cancellation of that difference while the class holds more than about
+// 2^-11 of the smaller tail: for octaves (a class as wide as its first
+// value), for classes wider than 1/256 of their first value, and for any
+// class of 4096 values or more below k = 2^23; beyond, a class of w values
+// at k holds about w / k of the tail at p near 1 and loses log2(k / w) - 11
+// bits.
 //
 // The standard error of p is 1 / sqrt(I) with the expected information of
 // the multinomial, I = n sum (d P_j / dp)^2 / P_j over the classes and what
@@ -133,6 +141,9 @@ namespace detail::classes {
 
 using logarithmic::real;
 
+// Classes narrower than this are summed term by term.
+constexpr std::uint64_t direct_width = 4096;
+
 // One value of p, with what every class's probabilities need.
 struct at_p {
   double p;
@@ -185,6 +196,19 @@ struct at_p {
         }
       }
       return s;
+    }
+    if (b - a < direct_width && (b - a + 1) * 256 < a) {
+      // P(a) a sum_i p^i / (a + i), the powers by recurrence: where a class
+      // is narrow beside its first value the tails nearly cancel.
+      const real ratio = static_cast<real>(p);
+      const real first = static_cast<real>(a);
+      real power = 1.0L;
+      real s = 0.0L;
+      for (std::uint64_t i = 0; i <= b - a; ++i) {
+        s += power / (first + static_cast<real>(i));
+        power *= ratio;
+      }
+      return pmf(a) * first * s;
     }
     const real above = sf(a - 1);
     return above <= 0.5L ? above - sf(b) : cdf(b) - cdf(a - 1);
