@@ -4,74 +4,12 @@
 #include <cmath>
 #include <limits>
 
+#include "qor/detail/chi_square.hpp"
 #include "qor/logarithmic_distribution.hpp"
 
 namespace qor::tools {
 
-namespace {
-
-// Regularized lower incomplete gamma P(a, x) by its power series,
-// e^-x x^a / Gamma(a + 1) * sum x^n / ((a + 1) ... (a + n)); converges fast
-// for x < a + 1.
-double lower_gamma_series(double a, double x) {
-  double term = 1.0 / a;
-  double sum = term;
-  for (int n = 1; n < 100000; ++n) {
-    term *= x / (a + n);
-    sum += term;
-    if (std::fabs(term) < std::fabs(sum) * 1e-16) {
-      break;
-    }
-  }
-  return sum * std::exp(-x + a * std::log(x) - std::lgamma(a));
-}
-
-// Regularized upper incomplete gamma Q(a, x) by its continued fraction
-// e^-x x^a / Gamma(a) * 1 / (x + 1 - a - 1 (1 - a) / (x + 3 - a - ...)),
-// evaluated with the modified Lentz method; converges fast for x >= a + 1.
-double upper_gamma_fraction(double a, double x) {
-  constexpr double tiny = 1e-300;
-  double b = x + 1.0 - a;
-  double c = 1.0 / tiny;
-  double d = 1.0 / b;
-  double h = d;
-  for (int i = 1; i < 100000; ++i) {
-    const double an = -i * (i - a);
-    b += 2.0;
-    d = an * d + b;
-    if (std::fabs(d) < tiny) {
-      d = tiny;
-    }
-    c = b + an / c;
-    if (std::fabs(c) < tiny) {
-      c = tiny;
-    }
-    d = 1.0 / d;
-    const double delta = d * c;
-    h *= delta;
-    if (std::fabs(delta - 1.0) < 1e-16) {
-      break;
-    }
-  }
-  return h * std::exp(-x + a * std::log(x) - std::lgamma(a));
-}
-
-}  // namespace
-
-double chi_square_survival(double x, unsigned dof) {
-  if (dof == 0 || std::isnan(x)) {
-    return std::numeric_limits<double>::quiet_NaN();
-  }
-  if (x <= 0.0) {
-    return 1.0;
-  }
-  const double a = 0.5 * dof;
-  const double half_x = 0.5 * x;
-  if (half_x < a + 1.0) {
-    return 1.0 - lower_gamma_series(a, half_x);
-  }
-  return upper_gamma_fraction(a, half_x);
-}
+double chi_square_survival(double x, unsigned dof) { return qor::detail::chi_square_survival(x, dof); }
 
 namespace {
 
