@@ -92,7 +92,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -316,34 +315,6 @@ inline real log_likelihood(const logarithmic_classes& c, double p) noexcept {
   return l;
 }
 
-inline std::uint64_t bits_of(double x) noexcept {
-  std::uint64_t b = 0;
-  std::memcpy(&b, &x, sizeof b);
-  return b;
-}
-inline double double_of(std::uint64_t b) noexcept {
-  double x = 0.0;
-  std::memcpy(&x, &b, sizeof x);
-  return x;
-}
-
-// The last double from `inside` towards `outside` (both in [0, 1]) with
-// inside(x) true, by bisection on their bits.
-template <class Inside>
-double bisect_bits(double inside, double outside, Inside is_inside) noexcept {
-  std::uint64_t a = bits_of(inside);
-  std::uint64_t b = bits_of(outside);
-  while (a + 1 < b || b + 1 < a) {
-    const std::uint64_t mid = a < b ? a + (b - a) / 2 : b + (a - b) / 2;
-    if (is_inside(double_of(mid))) {
-      a = mid;
-    } else {
-      b = mid;
-    }
-  }
-  return double_of(a);
-}
-
 constexpr double largest_below_one = 1.0 - 0x1p-53;
 constexpr double smallest_normal = 0x1p-1022;
 
@@ -427,11 +398,11 @@ inline logarithmic_interval logarithmic_class_fit::interval(double level) const 
     if (p > 0.0) {
       pl = inside(detail::classes::smallest_normal)
                ? 0.0
-               : detail::classes::bisect_bits(p, detail::classes::smallest_normal, inside);
+               : detail::bisect_bits(p, detail::classes::smallest_normal, inside);
     }
     pu = inside(detail::classes::largest_below_one)
              ? 1.0
-             : detail::classes::bisect_bits(p, detail::classes::largest_below_one, inside);
+             : detail::bisect_bits(p, detail::classes::largest_below_one, inside);
   }
   constexpr double inf = std::numeric_limits<double>::infinity();
   const auto L = [](double x) { return -std::log1p(-static_cast<real>(x)); };
@@ -486,7 +457,7 @@ inline std::optional<logarithmic_class_fit> fit_logarithmic_classes(const logari
     if (!rising(below)) {
       p = below;
     } else {
-      below = dc::bisect_bits(below, dc::largest_below_one, rising);
+      below = detail::bisect_bits(below, dc::largest_below_one, rising);
       const double next = std::nextafter(below, 1.0);
       p = std::fabs(dc::score(c, n, below)) <= std::fabs(dc::score(c, n, next)) ? below : next;
     }

@@ -563,11 +563,12 @@ inline double chi_square_1_quantile(double level) noexcept {
   return static_cast<double>(z * z);
 }
 
-// The bounds of {t : drop(t) <= target}, found by bisection on the bit
-// patterns of positive doubles (which order as the doubles do): at most 64
-// halvings give the last double inside the set, whatever its scale.
-inline double bisect_bits(double inside, double outside, logarithmic::real t_hat, logarithmic::real d,
-                          logarithmic::real g_hat, logarithmic::real target) noexcept {
+// The last double from `inside` towards `outside` (both positive or zero)
+// at which is_inside holds, by bisection on the bit patterns of the doubles
+// (which order as the doubles do): at most 64 halvings give the last double
+// inside a set that is an interval, whatever its scale.
+template <class Inside>
+double bisect_bits(double inside, double outside, Inside is_inside) noexcept {
   std::uint64_t a = 0;
   std::uint64_t b = 0;
   std::memcpy(&a, &inside, sizeof a);
@@ -576,14 +577,22 @@ inline double bisect_bits(double inside, double outside, logarithmic::real t_hat
     const std::uint64_t mid = a < b ? a + (b - a) / 2 : b + (a - b) / 2;
     double x = 0.0;
     std::memcpy(&x, &mid, sizeof x);
-    if (likelihood_drop(static_cast<logarithmic::real>(x), t_hat, d, g_hat) > target) {
-      b = mid;
-    } else {
+    if (is_inside(x)) {
       a = mid;
+    } else {
+      b = mid;
     }
   }
   std::memcpy(&inside, &a, sizeof a);
   return inside;
+}
+
+// The bounds of {t : drop(t) <= target}.
+inline double bisect_drop(double inside, double outside, logarithmic::real t_hat, logarithmic::real d,
+                          logarithmic::real g_hat, logarithmic::real target) noexcept {
+  return bisect_bits(inside, outside, [&](double x) {
+    return !(likelihood_drop(static_cast<logarithmic::real>(x), t_hat, d, g_hat) > target);
+  });
 }
 
 }  // namespace detail
@@ -621,7 +630,7 @@ inline logarithmic_interval logarithmic_fit::interval(double level) const noexce
     // Below t^ the drop grows without bound as t -> 0 when m > 1; for a
     // sample of ones t^ = 0 is the lower bound.
     if (!at_zero && detail::likelihood_drop(static_cast<real>(t_hat_double), t_hat, d, g_hat) <= target) {
-      tl = std::fmin(static_cast<real>(detail::bisect_bits(t_hat_double, 0.0, t_hat, d, g_hat, target)),
+      tl = std::fmin(static_cast<real>(detail::bisect_drop(t_hat_double, 0.0, t_hat, d, g_hat, target)),
                      t_hat);
     }
     // Above t^ the drop grows like log t: doubling finds a point outside.
@@ -632,7 +641,7 @@ inline logarithmic_interval logarithmic_fit::interval(double level) const noexce
         outside *= 2.0;
       }
       const double upper =
-          outside < inf ? detail::bisect_bits(t_hat_double, outside, t_hat, d, g_hat, target) : inf;
+          outside < inf ? detail::bisect_drop(t_hat_double, outside, t_hat, d, g_hat, target) : inf;
       tu = std::fmax(static_cast<real>(upper), t_hat);
     }
   }
