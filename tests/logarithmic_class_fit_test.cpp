@@ -173,7 +173,7 @@ TEST(LogarithmicClassFit, ClassProbabilitiesAgainstQuadTails) {
 struct quad_likelihood {
   const qor::logarithmic_classes& c;
   quad geometric(std::uint64_t first, std::uint64_t end, double s, double p) const {
-    const quad q = p;
+    const quad q = quad(p);
     const auto g = [&](std::uint64_t k) { return powq(q, quad(k - 1)) * (1 - q); };
     quad r = first >= 2 ? quad(s) * g(first - 1) : quad(0);
     if (end == qor::open_edge) {
@@ -189,7 +189,7 @@ struct quad_likelihood {
     quad s = 0;
     quad n = 0;
     for (std::size_t j = 0; j < c.class_count; ++j) {
-      n += c.species[j];
+      n += quad(c.species[j]);
       if (c.species[j] > 0.0) {
         s += quad(c.species[j]) * geometric(c.edges[j], c.edges[j + 1], c.share, p) /
              ref_class(c.edges[j], c.edges[j + 1], c.share, p);
