@@ -711,3 +711,178 @@ foreach(byte RANGE 0 32)
     "^qor-logarithmic: warning: line 1: sample 'a\\\\x${h1}${h2}b' holds no value above 0: its fit is nan\n$"
     "\"a\\${o1}${o2}${o3}b\",0\\n" --by-row)
 endforeach()
+
+# fit --octaves and fit --classes.  BCI's abundances are its column sums,
+# as fit --by-column gives them (the individuals of each species).
+expect_run(bci_by_column 0 "" "^$" fit --by-column --header ${BCI_CSV})
+string(REGEX MATCHALL "\n[^\t\n]+\t[0-9]+\t[0-9]+\t" bci_columns "${last_output}")
+set(bci_abundances "")
+foreach(entry IN LISTS bci_columns)
+  string(REGEX REPLACE "^\n[^\t]+\t[0-9]+\t([0-9]+)\t$" "\\1" a "${entry}")
+  string(APPEND bci_abundances "${a}\n")
+endforeach()
+file(WRITE ${WORK_DIR}/bci_abundances.txt "${bci_abundances}")
+string(REGEX MATCHALL "\n" bci_species "${bci_abundances}")
+list(LENGTH bci_species bci_species)
+if(NOT bci_species EQUAL 225)
+  message(SEND_ERROR "BCI by column: ${bci_species} species, expected 225")
+endif()
+
+# The octaves as vegan's as.preston counts them (tests/data), ties split
+# (tiesplit 1) and not.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/data/preston_octaves_vegan.txt vegan_lines)
+set(vegan_case "")
+foreach(line IN LISTS vegan_lines)
+  if(line MATCHES "^case bci ([01])")
+    set(vegan_case "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^case ")
+    set(vegan_case "")
+  elseif(NOT vegan_case STREQUAL "" AND line MATCHES "^octaves (.*)$")
+    string(REGEX REPLACE "\\.0( |$)" "\\1" counts "${CMAKE_MATCH_1}")
+    string(STRIP "${counts}" counts)
+    set(vegan_bci_${vegan_case} "${counts}")
+  endif()
+endforeach()
+
+# Every number printed against the core's own fit of the octaves
+# (tool_class_fit_reference), the same digits, so the same doubles.
+function(expect_octaves_as_core name tiesplit level percent)
+  expect_run(${name} 0 "" "^$" fit --octaves ${WORK_DIR}/bci_abundances.txt ${ARGN})
+  set(out "${last_output}")
+  execute_process(COMMAND ${CLASS_FIT_REFERENCE} ${WORK_DIR}/bci_abundances.txt ${tiesplit} ${level}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE reference)
+  if(NOT rc EQUAL 0)
+    message(SEND_ERROR "${name}: the reference fails: ${rc}")
+    return()
+  endif()
+  string(REGEX MATCHALL "[^\n]+" reference "${reference}")
+  set(observed "")
+  foreach(line IN LISTS reference)
+    if(line MATCHES "^octave_([0-9]+) ([^ ]+) ([^ ]+)$")
+      string(APPEND expected_table "\n *${CMAKE_MATCH_1} +[0-9]+-?[0-9]* +${CMAKE_MATCH_2} +${CMAKE_MATCH_3}")
+      list(APPEND observed "${CMAKE_MATCH_1}:${CMAKE_MATCH_2}")
+    elseif(line MATCHES "^([a-z_]+) (.+)$")
+      string(REPLACE "+" "\\+" v "${CMAKE_MATCH_2}")
+      set(${CMAKE_MATCH_1} "${v}")
+    endif()
+  endforeach()
+  string(JOIN " " observed ${observed})
+  if(NOT observed STREQUAL "${vegan_bci_${tiesplit}}")
+    message(SEND_ERROR "${name}: octaves ${observed}, vegan's as.preston ${vegan_bci_${tiesplit}}")
+  endif()
+  set(ties "ties split")
+  if(tiesplit EQUAL 0)
+    set(ties "ties not split")
+  endif()
+  string(REPLACE "." "\\." P "${p}|${standard_error}|${one_minus_p}|${p_lower}|${p_upper}|${one_minus_p_lower}|${one_minus_p_upper}")
+  string(REPLACE "|" ";" P "${P}")
+  list(GET P 0 p)
+  string(REPLACE "." "\\." alpha "${alpha}")
+  string(REPLACE "." "\\." alpha_standard_error "${alpha_standard_error}")
+  string(REPLACE "." "\\." alpha_lower "${alpha_lower}")
+  string(REPLACE "." "\\." alpha_upper "${alpha_upper}")
+  string(REPLACE "." "\\." log_likelihood "${log_likelihood}")
+  string(REPLACE "." "\\." chi_square "${chi_square}")
+  string(REPLACE "." "\\." p_value "${p_value}")
+  string(REPLACE "." "\\." elsewhere "${elsewhere}")
+  string(REPLACE "." "\\." expected_table "${expected_table}")
+  list(GET P 1 se)
+  list(GET P 2 q)
+  list(GET P 3 pl)
+  list(GET P 4 pu)
+  list(GET P 5 ql)
+  list(GET P 6 qu)
+  set(regex "^n = 225 species in 12 octaves \\(Preston's octaves of 225 abundances, ${ties}\\)\n"
+            "p = ${p} ± ${se}, 1 - p = ${q}\n"
+            "${percent}% likelihood-ratio interval: p in \\[${pl}, ${pu}\\], 1 - p in \\[${ql}, ${qu}\\]\n"
+            "Fisher's alpha = ${alpha} ± ${alpha_standard_error}, ${percent}% interval \\[${alpha_lower}, ${alpha_upper}\\]\n"
+            "log-likelihood ${log_likelihood}\n\n"
+            "octave  abundances  observed  expected${expected_table}\n +>=2049 +0 +${elsewhere}\n"
+            ".*\nchi-square ${chi_square} on ${degrees_of_freedom} degrees of freedom [^\n]*\n"
+            "[a-z ]*consistent with P.k. at level 0\\.05: chi-square p-value ${p_value}\n$")
+  string(JOIN "" regex ${regex})
+  if(NOT out MATCHES "${regex}")
+    message(SEND_ERROR "${name}: the output is not the core's fit:\n${out}\nexpected\n${regex}")
+  endif()
+  set(last_output "${out}" PARENT_SCOPE)
+endfunction()
+expect_octaves_as_core(fit_octaves_bci 1 0.95 95)
+set(bci_octaves "${last_output}")
+# Fisher's alpha of BCI's octaves with ties split.
+if(NOT bci_octaves MATCHES "\nFisher's alpha = 35\\.26[0-9]* ±")
+  message(SEND_ERROR "BCI's octaves: alpha is not about 35.26:\n${bci_octaves}")
+endif()
+expect_octaves_as_core(fit_octaves_bci_whole 0 0.95 95 --no-tiesplit)
+expect_octaves_as_core(fit_octaves_bci_level 1 0.99 99 --level 0.99)
+
+# The octaves as classes: their table as "edge count" lines, the last
+# closed at 2048, fitted with --classes --tiesplit, gives the same bits.
+string(REGEX MATCHALL "\n +[0-9]+ +[0-9]+(-[0-9]+)? +[0-9.]+ " octave_rows "${bci_octaves}")
+set(classes "")
+foreach(row IN LISTS octave_rows)
+  string(REGEX REPLACE "^\n +[0-9]+ +([0-9]+)(-[0-9]+)? +([0-9.]+) $" "\\1 \\3" row "${row}")
+  string(APPEND classes "${row}\n")
+endforeach()
+string(APPEND classes "2049\n")
+file(WRITE ${WORK_DIR}/bci_classes.txt "${classes}")
+expect_run(fit_classes_bci 0 "^n = 225 species in 12 classes \\(the last closed at 2048, ties split\\)\n" "^$"
+           fit --classes --tiesplit ${WORK_DIR}/bci_classes.txt)
+function(class_fit_numbers text octaves out_var)
+  string(FIND "${text}" "\n" first_end)  # past n and what the classes are
+  string(SUBSTRING "${text}" ${first_end} -1 text)
+  if(octaves)  # the octave column, 6 wide and 2 spaces
+    string(REGEX REPLACE "\n(octave|  [ 0-9][ 0-9][ 0-9][ 0-9])  " "\n" text "${text}")
+  endif()
+  set(${out_var} "${text}" PARENT_SCOPE)
+endfunction()
+class_fit_numbers("${bci_octaves}" TRUE from_octaves)
+class_fit_numbers("${last_output}" FALSE from_classes)
+if(NOT from_octaves MATCHES "^\np = 0\\.998[^\n]*\n.*\nabundances  observed  expected\n +1  9\\.5 .*\n +>=2049  0 "
+   OR NOT from_octaves STREQUAL from_classes)
+  message(SEND_ERROR "the octaves and the same classes fit otherwise:\n${from_octaves}\n${from_classes}")
+endif()
+
+# fit --classes: bad input, one line naming the line, status 2; input
+# without a fit says why.  name | input | message.
+foreach(entry
+    "not_a_number|1 20\\nx 3\\n|line 2: 'x' is not an edge \\(a whole number from 1\\)"
+    "edge_zero|0 3\\n|line 1: '0' is not an edge"
+    "edges_equal|2 1\\n2 3\\n|line 2: edge 2 is not above the edge before it, 2 \\(line 1\\)"
+    "edges_decreasing|1 2\\n5 1\\n3 1\\n|line 3: edge 3 is not above the edge before it, 5 \\(line 2\\)"
+    "negative_count|1 20\\n3 -1\\n|line 2: '-1' is not a count of species \\(a number >= 0\\)"
+    "word_count|1 20\\n3 abc\\n|line 2: 'abc' is not a count of species"
+    "nan_count|1 20\\n3 nan\\n|line 2: 'nan' is not a count of species"
+    "third_field|1 2 3\\n|line 1: expected \"edge count\", found a third field '3'"
+    "edge_alone_inside|1 2\\n5\\n9 3\\n|line 2: an edge alone closes the last class, yet line 3 follows it"
+    "open_end_as_edge|1 2\\n18446744073709551615 1\\n|line 2: edge 18446744073709551615 = 2\\^64 - 1 is the open end"
+    "empty||no classes: the input holds no \"edge count\" line"
+    "edge_only|5\\n|no classes: line 1 gives only an edge"
+    "no_species|1 0\\n2 0\\n|no fit: no class holds species"
+    "one_open_class|1 5\\n|no fit: a single class of every abundance from 1 fits every p alike"
+    "rising_to_one|1 0\\n1000 5\\n|no fit: the likelihood rises all the way to p = 1")
+  string(REPLACE "|" ";" parts "${entry}")
+  list(GET parts 0 name)
+  list(GET parts 1 bytes)
+  list(GET parts 2 message)
+  expect_fit_of_bytes(fit_classes_${name} 2 "^$" "^qor-logarithmic: ${message}[^\n]*\n$" "${bytes}" --classes)
+endforeach()
+# Fractional counts, a closed last class and --level as fit takes them.
+expect_fit_of_bytes(fit_classes_closed 0
+  "^n = 60\\.5 species in 5 classes \\(the last closed at 99\\)\n.*\n99% likelihood-ratio interval: [^\n]*\n.*\n +9-99  14 [^\n]*\n +>=100  0 [^\n]*\n\n"
+  "^$" "1 20\\n2 9.5\\n3 11\\n5 6\\n9 14\\n100\\n" --classes --level 0.99)
+expect_fit_of_bytes(fit_classes_all_ones 0 "^n = 4 species in 2 classes [^\n]*\np = 0 ± 0\n.*Fisher's alpha = inf ± inf"
+  "^$" "1 4\\n2 0\\n" --classes)
+# Options that belong to other reads.
+foreach(entry
+    "--classes;--counts|--classes reads lines of \"edge count\": it takes no --counts"
+    "--classes;--octaves|--classes reads lines of \"edge count\": it takes no --octaves"
+    "--classes;--no-tiesplit|it takes no --no-tiesplit \\(its classes are whole unless --tiesplit\\)"
+    "--tiesplit|--tiesplit splits the boundaries of --classes"
+    "--no-tiesplit|--no-tiesplit is for --octaves"
+    "--octaves;--by-row|--octaves fits one sample: it takes no --by-row")
+  string(REPLACE "|" ";" parts "${entry}")
+  list(POP_BACK parts message)
+  expect_rejected(fit_classes_options "${message}" fit ${WORK_DIR}/bci_classes.txt ${parts})
+endforeach()
+expect_run(help_classes 0 "\n +--octaves fits the Preston octaves[^\n]*\n.*--no-tiesplit\\.\n +--classes reads lines of \"edge count\".*--tiesplit\n"
+           "^$" --help)

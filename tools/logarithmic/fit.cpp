@@ -2,7 +2,9 @@
 // [--level L] [--alpha A] [--separator S] [--header]: the maximum-likelihood
 // p for a sample, its standard error and likelihood-ratio interval, Fisher's
 // alpha, and the chi-square test of the fitted law.  With --by-row or
-// --by-column, the same for every sample of a table (fit_table.cpp).
+// --by-column, the same for every sample of a table (fit_table.cpp); with
+// --octaves, the fit of the sample's Preston octaves, and with --classes of
+// species counted in classes of abundance (fit_classes.cpp).
 //
 // The sample is read once, in constant memory: the fit needs only the
 // count, the exact sum and the sum of logarithms (a qor::logarithmic_sums),
@@ -18,6 +20,7 @@
 #include <string>
 
 #include "commands.hpp"
+#include "fit_classes.hpp"
 #include "fit_input.hpp"
 #include "fit_table.hpp"
 #include "goodness_of_fit.hpp"
@@ -42,6 +45,10 @@ struct fit_command {
   bool by_column = false;
   bool names = false;
   bool strict = false;
+  bool classes = false;
+  bool tiesplit = false;
+  bool octaves = false;
+  bool no_tiesplit = false;
 
   void declare(arguments& args) {
     args.positional(
@@ -63,9 +70,51 @@ struct fit_command {
     args.flag("--by-column", [this] { by_column = true; });
     args.flag("--names", [this] { names = true; });
     args.flag("--strict", [this] { strict = true; });
+    args.flag("--classes", [this] { classes = true; });
+    args.flag("--tiesplit", [this] { tiesplit = true; });
+    args.flag("--octaves", [this] { octaves = true; });
+    args.flag("--no-tiesplit", [this] { no_tiesplit = true; });
+  }
+
+  // fit --classes takes the options of a file and of the report only.
+  int run_classes() const {
+    const char* other = octaves       ? "--octaves"
+                        : counts      ? "--counts"
+                        : column != 0 ? "--column"
+                        : skip_zeros  ? "--skip-zeros"
+                        : by_row      ? "--by-row"
+                        : by_column   ? "--by-column"
+                        : names       ? "--names"
+                        : strict      ? "--strict"
+                        : no_tiesplit ? "--no-tiesplit"
+                                      : nullptr;
+    if (other != nullptr) {
+      fail(std::string("--classes reads lines of \"edge count\": it takes no ") + other +
+           (no_tiesplit ? " (its classes are whole unless --tiesplit)" : ""));
+    }
+    class_options options;
+    options.path = path;
+    options.separator_given = separator_given;
+    options.header = header;
+    options.tiesplit = tiesplit;
+    options.level = level;
+    options.alpha = alpha;
+    return fit_classes(options);
   }
 
   int run() const {
+    if (classes) {
+      return run_classes();
+    }
+    if (tiesplit) {
+      fail("--tiesplit splits the boundaries of --classes; --octaves splits ties unless --no-tiesplit");
+    }
+    if (no_tiesplit && !octaves) {
+      fail("--no-tiesplit is for --octaves: use it with --octaves");
+    }
+    if (octaves && (by_row || by_column)) {
+      fail(std::string("--octaves fits one sample: it takes no ") + (by_row ? "--by-row" : "--by-column"));
+    }
     if (counts && column != 0) {
       fail("--counts reads \"value count\" lines, --column N one value from each line: choose one");
     }
@@ -90,6 +139,7 @@ struct fit_command {
     fit_input input(path, separator_given, header);
     qor::logarithmic_sums sums;
     qor::tools::value_histogram histogram;  // for the chi-square test's bins
+    qor::preston_octaves octave_counts(!no_tiesplit);
     const bool progress = isatty(STDERR_FILENO) == 1;
     std::uint64_t observations = 0;
     std::uint64_t zeros = 0;
@@ -108,8 +158,12 @@ struct fit_command {
       if (times > UINT64_MAX - observations) {
         fail(at(where) + "the counts sum past 2^64 - 1 = 18446744073709551615 observations");
       }
-      sums.add(value, times);
-      histogram.add(value, times);
+      if (octaves) {
+        octave_counts.add(value, times);
+      } else {
+        sums.add(value, times);
+        histogram.add(value, times);
+      }
       observations += times;
       if (progress && (observations >> 24) != ((observations - times) >> 24)) {
         std::fprintf(stderr, "\rread %" PRIu64 " observations", observations);
@@ -173,11 +227,27 @@ struct fit_command {
            : counts  ? "no observations: the input holds no \"value count\" line with a count above 0"
                      : "no observations: the input is empty");
     }
+    if (octaves) {
+      return print_octaves(octave_counts, observations, zeros);
+    }
     const auto fit = sums.fit();
     if (!fit) {
       fail("no fit");  // unreachable: every value and the count were checked
     }
     return print(*fit, zeros, histogram);
+  }
+
+  int print_octaves(const qor::preston_octaves& o, std::uint64_t observations, std::uint64_t zeros) const {
+    const auto fit = qor::fit_logarithmic_classes(o);
+    if (!fit) {
+      fail(no_class_fit_reason(qor::classes_of(o)));
+    }
+    std::string what = "Preston's octaves of " + counted(observations, "abundance");
+    if (zeros > 0) {
+      what += ", " + counted(zeros, "zero") + " skipped";
+    }
+    what += o.tiesplit ? ", ties split" : ", ties not split";
+    return print_class_fit(*fit, what, level, alpha, true);
   }
 
   // Every number that is the fit's to the shortest digits that read back

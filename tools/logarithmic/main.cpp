@@ -90,7 +90,18 @@ const std::vector<command>& commands() {
        "one_minus_p, p_se, alpha, alpha_se, alpha_low and alpha_high (the\n"
        "interval at L), p_value (the chi-square test's), each number to the\n"
        "digits that read back as its double; a sample with no value above 0\n"
-       "has nan and a warning, or with --strict is an error",
+       "has nan and a warning, or with --strict is an error.\n"
+       "--octaves fits the Preston octaves of the abundances read as above (octave\n"
+       "0 is 1, octave j the abundances 2^(j-1) + 1 .. 2^j), a species at 2^j\n"
+       "counting half in octave j and half in j + 1 unless --no-tiesplit.\n"
+       "--classes reads lines of \"edge count\": the first abundance of a class\n"
+       "and its species (\"5 6\": 6 species of 5 to the next edge less 1; counts\n"
+       "may be fractional), edges increasing from 1; the last class is open\n"
+       "unless a last line gives only an edge, which ends it.  --tiesplit\n"
+       "counts half of each class's last abundance in the next, as octaves with\n"
+       "ties split.  Both print n, p, the interval at L, alpha, the\n"
+       "log-likelihood, the classes' observed and expected species, and Pearson's\n"
+       "chi-square over classes merged to expect at least 5 (verdict at A)",
        run_fit},
   };
   return table;
