@@ -1,7 +1,7 @@
 // The package's .Call entry points, registered in init.cpp under their own
 // names (the R code calls them as C_<name>), each defined in the source of
 // its family: density.cpp, tails.cpp, quantiles.cpp, draws.cpp, moments.cpp,
-// fit.cpp and fisher_alpha.cpp.  Hidden: R finds them only through the
+// fit.cpp, fisher_alpha.cpp and class_fit.cpp.  Hidden: R finds them only through the
 // registration.
 #ifndef QOR_R_ENTRY_POINTS_H
 #define QOR_R_ENTRY_POINTS_H
@@ -39,6 +39,13 @@ attribute_hidden SEXP qor_r_fisher_alpha_dense(SEXP x_in, SEXP nrow_in, SEXP nco
                                                SEXP se_in, SEXP level_in);
 attribute_hidden SEXP qor_r_fisher_alpha_csc(SEXP i_in, SEXP p_in, SEXP x_in, SEXP nrow_in, SEXP ncol_in,
                                              SEXP margin_in, SEXP se_in, SEXP level_in);
+
+// as_octaves(x, tiesplit), fit_logarithmic_classes(edges, counts, tiesplit)
+// (edges NULL for Preston's octaves) and confint() of its result.
+attribute_hidden SEXP qor_r_octaves(SEXP x_in, SEXP tiesplit_in);
+attribute_hidden SEXP qor_r_class_fit(SEXP edges_in, SEXP counts_in, SEXP tiesplit_in);
+attribute_hidden SEXP qor_r_class_fit_interval(SEXP edges_in, SEXP counts_in, SEXP tiesplit_in,
+                                               SEXP level_in);
 
 }  // extern "C"
 

@@ -32,6 +32,9 @@ const R_CallMethodDef call_methods[] = {{"qor_r_dlogarithmic", entry(&qor_r_dlog
                                         {"qor_r_fit_interval", entry(&qor_r_fit_interval), 2},
                                         {"qor_r_fisher_alpha_dense", entry(&qor_r_fisher_alpha_dense), 6},
                                         {"qor_r_fisher_alpha_csc", entry(&qor_r_fisher_alpha_csc), 8},
+                                        {"qor_r_octaves", entry(&qor_r_octaves), 2},
+                                        {"qor_r_class_fit", entry(&qor_r_class_fit), 3},
+                                        {"qor_r_class_fit_interval", entry(&qor_r_class_fit_interval), 4},
                                         {nullptr, nullptr, 0}};
 
 }  // namespace
