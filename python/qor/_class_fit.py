@@ -75,8 +75,8 @@ def preston_octaves(abundances, tiesplit=True):
     [1, 2, 3, 5, 9, 17, 33, 65, 129]
     """
     tiesplit = _flag(tiesplit, "tiesplit")
-    a = _one_dimensional(abundances, "abundances")
-    counts, edges = _qor._preston_octaves(_as_whole(a, "abundance", 0), tiesplit)
+    _one_dimensional(abundances, "abundances")
+    counts, edges = _qor._preston_octaves(_as_whole(abundances, "abundance", 0), tiesplit)
     return PrestonOctaves(counts, edges, tiesplit)
 
 
@@ -95,7 +95,12 @@ def _edges_of(edges):
         if isinstance(x, (float, _np.floating)) and _np.isinf(x):
             raise ValueError(f"edge at position {j} is {x.item()!r}: only the last edge may be infinite "
                              "(an open last class)")
-    finite = _as_whole(a[:-1] if open_end else a, "edge", 1)
+    finite = a[:-1] if open_end else a
+    if a.dtype.kind == "f" and not isinstance(edges, _np.ndarray):
+        # Python ints beside the infinity, which numpy rounded to floats:
+        # the originals, read exactly.
+        finite = list(_np.asarray(edges, dtype=object)[:finite.size])
+    finite = _as_whole(finite, "edge", 1)
     if open_end:
         finite = _np.append(finite, _np.uint64(_OPEN))
     rising = finite[1:] > finite[:-1]
