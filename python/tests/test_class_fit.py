@@ -319,3 +319,11 @@ def test_p_is_0_where_every_species_holds_abundance_1():
 def test_fit_refuses_what_has_no_fit_and_says_why(call, error, words):
     with pytest.raises(error, match=words):
         call()
+
+
+def test_the_docstrings_examples_run():
+    import doctest
+
+    from qor import _class_fit
+    failures, tried = doctest.testmod(_class_fit)
+    assert tried >= 4 and failures == 0
