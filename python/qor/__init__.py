@@ -13,12 +13,16 @@ Submodules:
 - ``qor.fisher_alpha(counts, axis=None)``: Fisher's alpha of a sample of
   species abundances (zeros left out), or of each sample of a table, in
   the place of scikit-bio's ``fisher_alpha``.
+- ``qor.preston_octaves(abundances, tiesplit=True)``: species per Preston
+  octave, as vegan's ``as.preston``, which ``qor.logarithmic.fit_classes``
+  fits.
 """
 
 from . import logarithmic
+from ._class_fit import preston_octaves
 from ._fisher_alpha import fisher_alpha
 
-__all__ = ["logarithmic", "stats", "fisher_alpha"]
+__all__ = ["logarithmic", "stats", "fisher_alpha", "preston_octaves"]
 __version__ = "0.1.0"
 
 

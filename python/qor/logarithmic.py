@@ -15,12 +15,14 @@ Generator or BitGenerator; ``fit(data, counts=None)`` fits p to a
 sample, and ``fit(table, axis=1)`` every row of a table (numpy,
 scipy.sparse, pandas or dask) into a ``FitTable``; ``Statistics``
 accumulates the exact sufficient statistics of samples met in parts and
-merges them.
+merges them; ``fit_classes(edges, counts)`` fits species counted in
+classes of abundance, or ``qor.preston_octaves``, into a ``ClassFit``.
 """
 
 import numpy as _np
 
 from . import _qor
+from ._class_fit import ClassFit, fit_classes
 from ._fit import Fit, Statistics, fit_sample
 from ._table_fit import FitTable, fit_table
 
@@ -43,7 +45,7 @@ fit_mean = _qor.fit_mean
 __all__ = [
     "pmf", "logpmf", "cdf", "logcdf", "sf", "logsf", "ppf", "isf",
     "mean", "var", "std", "skew", "kurtosis", "entropy", "fit_mean",
-    "sample", "fit", "Fit", "FitTable", "Statistics",
+    "sample", "fit", "Fit", "FitTable", "Statistics", "fit_classes", "ClassFit",
 ]
 
 

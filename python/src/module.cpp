@@ -5,8 +5,10 @@
 // sampler runs Kemp's algorithm LK on the doubles of a numpy bit generator
 // with the GIL released (sampler.cpp); the fit's entry takes the exact sums
 // of a sample (fit.cpp), the table fit every sample of a table
-// (table_fit.cpp).  Here: the ufuncs' registration and the module's init,
-// which fills numpy's C API table for every part (module.hpp).
+// (table_fit.cpp), the fit to species in classes of abundance and
+// Preston's octaves (class_fit.cpp).  Here: the ufuncs' registration and
+// the module's init, which fills numpy's C API table for every part
+// (module.hpp).
 #define QOR_PYTHON_IMPORTS_NUMPY
 #include "module.hpp"
 
@@ -63,6 +65,8 @@ PyMethodDef methods[] = {
     {"_table_fit_dense", table_fit_dense, METH_VARARGS, "The fit of every row or column of a 2-D array."},
     {"_table_fit_sparse", table_fit_sparse, METH_VARARGS, "The fit of every sample of a compressed table."},
     {"_table_interval", table_interval, METH_VARARGS, "The intervals of fitted samples at a level."},
+    {"_preston_octaves", preston_octaves, METH_VARARGS, "Species per Preston octave of abundances."},
+    {"_class_fit", class_fit, METH_VARARGS, "The fit to species counted in classes of abundance."},
     {"_cpp_loop", cpp_loop, METH_VARARGS, "A C++ loop over a free function, for the benchmark."},
     {nullptr, nullptr, 0, nullptr}};
 

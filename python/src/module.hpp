@@ -9,6 +9,8 @@
 //   fit.cpp         _sums and _fit
 //   table_fit.cpp   _table_fit_dense, _table_fit_sparse and _table_interval:
 //                   every sample of a table
+//   class_fit.cpp   _preston_octaves and _class_fit: species in classes of
+//                   abundance
 //   cpp_loop.cpp    _cpp_loop, the benchmark's C++ loop
 //   module.cpp      the ufuncs' registration and the module's init
 //
@@ -64,6 +66,8 @@ PyObject* fit(PyObject*, PyObject* args);
 PyObject* table_fit_dense(PyObject*, PyObject* args);
 PyObject* table_fit_sparse(PyObject*, PyObject* args);
 PyObject* table_interval(PyObject*, PyObject* args);
+PyObject* preston_octaves(PyObject*, PyObject* args);
+PyObject* class_fit(PyObject*, PyObject* args);
 PyObject* cpp_loop(PyObject*, PyObject* args);
 
 }  // namespace qor_python
