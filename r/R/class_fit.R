@@ -80,19 +80,8 @@ logLik.logarithmic_class_fit <- function(object, ...)
 fitted.logarithmic_class_fit <- function(object, ...) object$expected
 
 confint.logarithmic_class_fit <- function(object, parm = c("prob", "alpha"),
-                                          level = 0.95, ...) {
-  known <- c("prob", "alpha")
-  if (is.numeric(parm)) parm <- known[parm]
-  if (!is.character(parm) || anyNA(parm) || !all(parm %in% known))
-    stop("'parm' must name \"prob\" or \"alpha\"")
-  b <- class_fit_interval(object, level)
-  a <- (1 - level) / 2
-  pct <- paste(format(100 * c(a, 1 - a), trim = TRUE, scientific = FALSE,
-                      digits = 3), "%")
-  ci <- matrix(NA_real_, length(parm), 2L, dimnames = list(parm, pct))
-  for (name in parm) ci[name, ] <- b[[name]]
-  ci
-}
+                                          level = 0.95, ...)
+  interval_matrix(parm, level, function(level) class_fit_interval(object, level))
 
 print.logarithmic_class_fit <- function(x, digits = max(3L, getOption("digits") - 3L),
                                         ...) {

@@ -52,12 +52,18 @@ logLik.logarithmic_fit <- function(object, ...)
   structure(object$loglik, df = 1L, nobs = object$n, class = "logLik")
 
 confint.logarithmic_fit <- function(object, parm = c("prob", "alpha"),
-                                    level = 0.95, ...) {
+                                    level = 0.95, ...)
+  interval_matrix(parm, level, function(level) fit_interval(object, level))
+
+# confint's matrix of the parameters named by parm (names or positions of
+# prob and alpha), from bounds_of(level): a list of the lower and upper
+# bounds of each.
+interval_matrix <- function(parm, level, bounds_of) {
   known <- c("prob", "alpha")
   if (is.numeric(parm)) parm <- known[parm]
   if (!is.character(parm) || anyNA(parm) || !all(parm %in% known))
     stop("'parm' must name \"prob\" or \"alpha\"")
-  b <- fit_interval(object, level)
+  b <- bounds_of(level)
   a <- (1 - level) / 2
   pct <- paste(format(100 * c(a, 1 - a), trim = TRUE, scientific = FALSE,
                       digits = 3), "%")

@@ -266,17 +266,9 @@ struct fit_command {
     }
     std::printf("\n");
     const auto ci = f.interval(level);
-    char percent[32];
-    std::snprintf(percent, sizeof percent, "%.6g%%", 100.0 * level);
-    std::printf("%s likelihood-ratio interval: p in [%s, %s]", percent, shortest(ci.p_lower).c_str(),
-                shortest(ci.p_upper).c_str());
-    if (ci.p_upper > 0.99) {
-      std::printf(", 1 - p in [%s, %s]", shortest(ci.one_minus_p_upper).c_str(),
-                  shortest(ci.one_minus_p_lower).c_str());
-    }
-    std::printf("\n");
+    const std::string percent = print_p_interval(ci, level);
     std::printf("Fisher's alpha = %s ± %.3g, %s interval [%s, %s]\n", shortest(f.fisher_alpha).c_str(),
-                f.fisher_alpha_standard_error, percent, shortest(ci.alpha_lower).c_str(),
+                f.fisher_alpha_standard_error, percent.c_str(), shortest(ci.alpha_lower).c_str(),
                 shortest(ci.alpha_upper).c_str());
     std::printf("log-likelihood %.17g\n\n", f.log_likelihood);
     if (!(f.p > 0.0)) {

@@ -97,18 +97,10 @@ int print_class_fit(const qor::logarithmic_class_fit& f, const std::string& what
   }
   std::printf("\n");
   const auto ci = f.interval(level);
-  char percent[32];
-  std::snprintf(percent, sizeof percent, "%.6g%%", 100.0 * level);
-  std::printf("%s likelihood-ratio interval: p in [%s, %s]", percent, shortest(ci.p_lower).c_str(),
-              shortest(ci.p_upper).c_str());
-  if (ci.p_upper > 0.99) {
-    std::printf(", 1 - p in [%s, %s]", shortest(ci.one_minus_p_upper).c_str(),
-                shortest(ci.one_minus_p_lower).c_str());
-  }
-  std::printf("\n");
+  const std::string percent = print_p_interval(ci, level);
   std::printf("Fisher's alpha = %s ± %s, %s interval [%s, %s]\n", shortest(f.fisher_alpha).c_str(),
-              shortest(f.fisher_alpha_standard_error).c_str(), percent, shortest(ci.alpha_lower).c_str(),
-              shortest(ci.alpha_upper).c_str());
+              shortest(f.fisher_alpha_standard_error).c_str(), percent.c_str(),
+              shortest(ci.alpha_lower).c_str(), shortest(ci.alpha_upper).c_str());
   std::printf("log-likelihood %s\n\n", shortest(f.log_likelihood).c_str());
 
   // The table: one line per class, and one for what the classes leave out

@@ -143,4 +143,17 @@ int print_goodness_of_fit(const qor::tools::logarithmic_bins& fit, const alpha_o
   return rejected && alpha.given ? exit_failure : exit_ok;
 }
 
+std::string print_p_interval(const qor::logarithmic_interval& ci, double level) {
+  char percent[32];
+  std::snprintf(percent, sizeof percent, "%.6g%%", 100.0 * level);
+  std::printf("%s likelihood-ratio interval: p in [%s, %s]", percent, shortest(ci.p_lower).c_str(),
+              shortest(ci.p_upper).c_str());
+  if (ci.p_upper > 0.99) {
+    std::printf(", 1 - p in [%s, %s]", shortest(ci.one_minus_p_upper).c_str(),
+                shortest(ci.one_minus_p_lower).c_str());
+  }
+  std::printf("\n");
+  return percent;
+}
+
 }  // namespace qor::cli

@@ -7,6 +7,7 @@
 
 #include "arguments.hpp"
 #include "goodness_of_fit.hpp"
+#include "qor/logarithmic_fit.hpp"
 
 namespace qor::cli {
 
@@ -22,6 +23,12 @@ struct alpha_option {
 // else exit_ok.  `unit` names what was counted ("draw", "observation").
 int print_goodness_of_fit(const qor::tools::logarithmic_bins& fit, const alpha_option& alpha,
                           const std::string& unit = "draw");
+
+// The line of a fit's likelihood-ratio interval of p at `level`, with that
+// of 1 - p beside it where the upper bound passes 0.99 (its digits are
+// then 1 - p's own); returns the level as printed ("95%"), for the lines
+// that follow.
+std::string print_p_interval(const qor::logarithmic_interval& ci, double level);
 
 }  // namespace qor::cli
 
