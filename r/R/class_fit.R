@@ -88,20 +88,13 @@ print.logarithmic_class_fit <- function(x, digits = max(3L, getOption("digits") 
   cat("Logarithmic distribution fitted by maximum likelihood to ",
       length(x$counts), " classes", if (x$tiesplit) " (ties split)", "\n", sep = "")
   cat("n =", format(x$n, digits = 15), "species\n")
-  cat("prob =", format(x$prob, digits = digits), "+/-",
-      format(x$se, digits = digits))
-  if (x$prob > 0.99)
-    cat(", 1 - prob =", format(x$one_minus_prob, digits = digits))
-  cat("\nFisher's alpha =", format(x$alpha, digits = digits), "+/-",
-      format(x$alpha_se, digits = digits), "\n")
+  print_estimates(x, digits)
   invisible(x)
 }
 
 summary.logarithmic_class_fit <- function(object, level = 0.95, ...) {
   b <- class_fit_interval(object, level)
-  table <- rbind(prob = c(object$prob, object$se, b$prob),
-                 alpha = c(object$alpha, object$alpha_se, b$alpha))
-  colnames(table) <- c("Estimate", "Std. Error", "lower", "upper")
+  table <- coefficient_table(object, b)
   classes <- data.frame(first = object$edges[seq_along(object$counts)],
                         observed = unname(object$counts),
                         expected = unname(object$expected),

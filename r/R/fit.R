@@ -78,20 +78,33 @@ print.logarithmic_fit <- function(x, digits = max(3L, getOption("digits") - 3L),
   cat("n =", format(x$n, digits = 15), "observations (species), sum",
       format(x$sum, digits = 15), "(individuals), mean",
       format(x$mean, digits = digits), "\n")
+  print_estimates(x, digits)
+  invisible(x)
+}
+
+# The lines of prob and alpha with their standard errors that print shows
+# of a fit and of a class fit.
+print_estimates <- function(x, digits) {
   cat("prob =", format(x$prob, digits = digits), "+/-",
       format(x$se, digits = digits))
   if (x$prob > 0.99)
     cat(", 1 - prob =", format(x$one_minus_prob, digits = digits))
   cat("\nFisher's alpha =", format(x$alpha, digits = digits), "+/-",
       format(x$alpha_se, digits = digits), "\n")
-  invisible(x)
+}
+
+# summary's table of the estimates, their standard errors and the bounds b
+# of their likelihood-ratio intervals.
+coefficient_table <- function(object, b) {
+  table <- rbind(prob = c(object$prob, object$se, b$prob),
+                 alpha = c(object$alpha, object$alpha_se, b$alpha))
+  colnames(table) <- c("Estimate", "Std. Error", "lower", "upper")
+  table
 }
 
 summary.logarithmic_fit <- function(object, level = 0.95, ...) {
   b <- fit_interval(object, level)
-  table <- rbind(prob = c(object$prob, object$se, b$prob),
-                 alpha = c(object$alpha, object$alpha_se, b$alpha))
-  colnames(table) <- c("Estimate", "Std. Error", "lower", "upper")
+  table <- coefficient_table(object, b)
   structure(list(call = object$call, n = object$n, sum = object$sum,
                  mean = object$mean, level = level, coefficients = table,
                  one_minus_prob = object$one_minus_prob,
