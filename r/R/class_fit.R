@@ -114,24 +114,12 @@ print.summary.logarithmic_class_fit <- function(x, digits = max(3L, getOption("d
   cat("\nCall:\n", paste(deparse(x$call), collapse = "\n"), "\n\n", sep = "")
   cat("n = ", format(x$n, digits = 15), " species in ", nrow(x$classes),
       " classes", if (x$tiesplit) " (ties split)", "\n\n", sep = "")
-  cat("Estimates with ", format(100 * x$level), "% likelihood-ratio intervals:\n",
-      sep = "")
-  print(x$coefficients, digits = digits)
-  if (x$coefficients["prob", "Estimate"] > 0.99)
-    cat("1 - prob =", format(x$one_minus_prob, digits = digits), "in [",
-        format(x$one_minus_prob_interval[2L], digits = digits), ",",
-        format(x$one_minus_prob_interval[1L], digits = digits), "]\n")
+  print_intervals(x, digits)
   cat("\nSpecies observed and expected in each class:\n")
   print(x$classes, digits = digits)
   cat("expected outside the classes:", format(x$expected_elsewhere, digits = digits),
       "\n")
   cat("\nlog-likelihood", format(x$loglik, digits = digits + 3L), "on 1 df\n")
-  if (is.na(x$chisq)) {
-    cat("no chi-square test: fewer than three groups of classes, each expecting 5\n")
-  } else {
-    cat("chi-square", format(x$chisq, digits = digits), "on", x$chisq_df,
-        "degrees of freedom, p-value", format.pval(x$chisq_p, digits = digits),
-        "\n")
-  }
+  print_test(x, digits, "fewer than three groups of classes, each expecting 5")
   invisible(x)
 }

@@ -93,6 +93,29 @@ print_estimates <- function(x, digits) {
       format(x$alpha_se, digits = digits), "\n")
 }
 
+# What summary prints of the estimates and their intervals (1 - prob's
+# beside them where prob passes 0.99, lower bound first).
+print_intervals <- function(x, digits) {
+  cat("Estimates with ", format(100 * x$level), "% likelihood-ratio intervals:\n",
+      sep = "")
+  print(x$coefficients, digits = digits)
+  if (x$coefficients["prob", "Estimate"] > 0.99)
+    cat("1 - prob =", format(x$one_minus_prob, digits = digits), "in [",
+        format(x$one_minus_prob_interval[2L], digits = digits), ",",
+        format(x$one_minus_prob_interval[1L], digits = digits), "]\n")
+}
+
+# The chi-square test's line, or why there is none.
+print_test <- function(x, digits, why_none) {
+  if (is.na(x$chisq)) {
+    cat("no chi-square test: ", why_none, "\n", sep = "")
+  } else {
+    cat("chi-square", format(x$chisq, digits = digits), "on", x$chisq_df,
+        "degrees of freedom, p-value", format.pval(x$chisq_p, digits = digits),
+        "\n")
+  }
+}
+
 # summary's table of the estimates, their standard errors and the bounds b
 # of their likelihood-ratio intervals.
 coefficient_table <- function(object, b) {
@@ -120,21 +143,9 @@ print.summary.logarithmic_fit <- function(x, digits = max(3L, getOption("digits"
   cat("n =", format(x$n, digits = 15), "observations (species), sum",
       format(x$sum, digits = 15), "(individuals), mean",
       format(x$mean, digits = digits), "\n\n")
-  cat("Estimates with ", format(100 * x$level), "% likelihood-ratio intervals:\n",
-      sep = "")
-  print(x$coefficients, digits = digits)
-  if (x$coefficients["prob", "Estimate"] > 0.99)
-    cat("1 - prob =", format(x$one_minus_prob, digits = digits), "in [",
-        format(x$one_minus_prob_interval[2L], digits = digits), ",",
-        format(x$one_minus_prob_interval[1L], digits = digits), "]\n")
+  print_intervals(x, digits)
   cat("\nlog-likelihood", format(x$loglik, digits = digits + 3L), "on 1 df\n")
-  if (is.na(x$chisq)) {
-    cat("no chi-square test: the fitted prob is 0 or rounds to 1, or too few",
-        "observations for three bins, each expecting 5\n")
-  } else {
-    cat("chi-square", format(x$chisq, digits = digits), "on", x$chisq_df,
-        "degrees of freedom, p-value", format.pval(x$chisq_p, digits = digits),
-        "\n")
-  }
+  print_test(x, digits, paste("the fitted prob is 0 or rounds to 1, or too few",
+                              "observations for three bins, each expecting 5"))
   invisible(x)
 }
