@@ -167,14 +167,9 @@ class ClassFit(_Intervals):
             raise ValueError("no fit: the likelihood rises all the way to p = 1 (all species in the open "
                              "last class, or a mean beyond about 2**48)")
         for name in ("n", "p", "one_minus_p", "standard_error", "log_likelihood", "fisher_alpha",
-                     "fisher_alpha_standard_error", "chi_square_groups", "degrees_of_freedom",
-                     "expected", "expected_elsewhere"):
+                     "fisher_alpha_standard_error", "chi_square_groups", "expected", "expected_elsewhere"):
             setattr(self, name, r[name])
-        if self.degrees_of_freedom > 0:
-            self.chi_square = r["chi_square"]
-            self.p_value = r["p_value"]
-        else:
-            self.chi_square = self.p_value = _np.nan
+        self._set_test(r)
         self._levels = {0.95: r}
 
     def _of_level(self, level):

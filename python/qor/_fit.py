@@ -251,14 +251,7 @@ class Fit(_Intervals):
         self.sum_log = r["sum_log"]
         self.fisher_alpha = r["fisher_alpha"]
         self.fisher_alpha_standard_error = r["fisher_alpha_standard_error"]
-        self.degrees_of_freedom = r["degrees_of_freedom"]
-        if self.degrees_of_freedom > 0:
-            self.chi_square = r["chi_square"]
-            self.p_value = r["p_value"]
-        else:
-            # No test (the command line's "no chi-square test"): not a
-            # statistic of 0, which would read as a perfect fit.
-            self.chi_square = self.p_value = _np.nan
+        self._set_test(r)
         self._levels = {0.95: r}
 
     def _of_level(self, level):

@@ -1,12 +1,25 @@
 """The likelihood-ratio intervals that a fit gives for p, 1 - p and
-Fisher's alpha at any level, shared by the fit of one sample and the fits
-of a table's samples."""
+Fisher's alpha at any level, and its chi-square test, shared by the fit of one
+sample, the fits of a table's samples and the class fit."""
+
+import math
 
 
 class _Intervals:
     """The likelihood-ratio intervals of a Fit, and of a FitTable's fits
     as arrays of a bound per sample: the class's _of_level(level) computes
     those of a level, kept in its dict _levels."""
+
+    def _set_test(self, r):
+        """The chi-square test of one fit from its results r: where it has
+        no degree of freedom (the command line's "no chi-square test"), NaN,
+        not a statistic of 0, which would read as a perfect fit."""
+        self.degrees_of_freedom = r["degrees_of_freedom"]
+        if self.degrees_of_freedom > 0:
+            self.chi_square = r["chi_square"]
+            self.p_value = r["p_value"]
+        else:
+            self.chi_square = self.p_value = math.nan
 
     def _at(self, level):
         if not 0.0 <= level <= 1.0:
