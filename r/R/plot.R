@@ -20,11 +20,11 @@ predicted_abundance <- function(prob, rank, species) {
 }
 
 # The distinct values of a fitted sample, increasing, and how often each
-# was seen (values seen 0 times left out).
+# was seen (values seen 0 times left out), as doubles.
 frequency_table <- function(x, counts = NULL) {
-  values <- sort(unique(x))
+  values <- sort(unique(as.numeric(x)))
   where <- match(x, values)
-  seen <- if (is.null(counts)) tabulate(where, length(values))
+  seen <- if (is.null(counts)) as.numeric(tabulate(where, length(values)))
           else as.vector(rowsum(as.numeric(counts), where, reorder = TRUE))
   keep <- seen > 0
   data.frame(abundance = values[keep], species = seen[keep])
