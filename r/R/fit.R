@@ -7,6 +7,9 @@ fit_logarithmic <- function(x, counts = NULL) {
   x <- one_sample(x, "x", call)
   if (!is.null(counts)) counts <- one_sample(counts, "counts", call)
   f <- .Call(C_qor_r_fit, x, counts)
+  # The sample as given, for plot(): R shares the vectors, nothing is copied.
+  f$x <- x
+  f$counts <- counts
   f$call <- match.call()
   class(f) <- "logarithmic_fit"
   f

@@ -86,7 +86,9 @@ fit_logarithmic(x, counts = NULL)
   \code{one_minus_prob}, \code{se} (of \code{prob}), \code{loglik},
   \code{alpha} (Fisher's alpha) and \code{alpha_se}, \code{chisq},
   \code{chisq_df} and \code{chisq_p} (the test), \code{sums} (the exact
-  sums, from which \code{confint} works at any level) and \code{call}.
+  sums, from which \code{confint} works at any level), \code{x} and
+  \code{counts} (the sample as given, for \code{\link{plot.logarithmic_fit}};
+  no \code{counts} without them) and \code{call}.
   \code{logLik} has \code{df = 1} and \code{nobs}, so \code{AIC} and
   \code{BIC} work.
 }
@@ -96,7 +98,8 @@ fit_logarithmic(x, counts = NULL)
   sample of an animal population. \emph{Journal of Animal Ecology}
   \bold{12}, 42--58.
 }
-\seealso{\code{\link{fisher_alpha}}, \code{\link{dlogarithmic}}.}
+\seealso{\code{\link{fisher_alpha}}, \code{\link{dlogarithmic}},
+  \code{\link{plot.logarithmic_fit}} and \code{\link{rank_abundance}}.}
 \examples{
 set.seed(7)
 x <- rlogarithmic(1e4, 0.99)
