@@ -129,6 +129,7 @@ def preston(octaves, fit=None, *, ax=None):
     "logarithmic".  A fit of other classes raises ValueError; an argument
     of another kind, TypeError.
     """
+    what = "class"
     if isinstance(octaves, ClassFit):
         if fit is None:
             fit = octaves
@@ -137,6 +138,7 @@ def preston(octaves, fit=None, *, ax=None):
         if not isinstance(octaves, PrestonOctaves):
             octaves = preston_octaves(octaves)
         edges, counts = octaves.edges, octaves.counts
+        what = "octave"
         if fit is None:
             fit = _lg.fit_classes(octaves)
     if fit is not False:
@@ -148,7 +150,7 @@ def preston(octaves, fit=None, *, ax=None):
     ax = _axes(ax)
     classes = _np.arange(len(counts))
     handles = [ax.bar(classes, counts, width=0.8, color="#b9cfe4", edgecolor="#4a6f96", lw=0.8,
-                      label=f"species per class: {counts.sum():g} in all")]
+                      label=f"species per {what}: {counts.sum():g} in all")]
     top = counts.max()
     if fit is not False:
         handles += ax.plot(classes, fit.expected, "o-", lw=1.6, ms=5, color="#c0392b", gid="logarithmic",
@@ -161,7 +163,7 @@ def preston(octaves, fit=None, *, ax=None):
     long_labels = sum(len(s) for s in labels) > 40
     ax.set_xticklabels(labels, rotation=45 if long_labels else 0, ha="right" if long_labels else "center",
                        rotation_mode="anchor")
-    ax.set_xlabel("abundance class (individuals)")
+    ax.set_xlabel(f"abundance {what} (individuals)")
     ax.set_ylabel("species")
     ax.legend(handles=handles, loc="upper left")
     return ax
