@@ -13,6 +13,11 @@ build/test/python). It writes, beside this file:
   speed.png                              the ratios of speed.csv, the
                                          numbers of bench/run's tables
                                          (docs/benchmarks.md)
+  rank_abundance.png, preston.png        qor.plot's two plots of BCI's 225
+                                         species (the column sums of
+                                         python/tests/data/bci.csv), as
+                                         docs/python.md draws them (with
+                                         --fits: these alone, in seconds)
   peers.csv                              the README's table of qor against
                                          scipy, VGAM and extraDistr (with
                                          --peers: it needs R with VGAM and
@@ -575,14 +580,33 @@ def plot_speed(csv_path, png_path):
     _save(plt, fig, png_path)
 
 
+def plot_fits(png_dir):
+    """qor.plot's figures of BCI, drawn as docs/python.md draws them."""
+    plt = _pyplot()
+    import pandas as pd
+    import qor.plot
+    bci = pd.read_csv(os.path.join(HERE, "..", "..", "python", "tests", "data", "bci.csv"), index_col=0)
+    abundances = bci.sum(axis=0)   # the individuals of each species over the 50 plots
+    ax = qor.plot.rank_abundance(abundances)
+    ax.set_title("Barro Colorado Island, 50 ha: the species by rank and the logarithmic fit")
+    _save(plt, ax.figure, os.path.join(png_dir, "rank_abundance.png"))
+    ax = qor.plot.preston(qor.preston_octaves(abundances))
+    ax.set_title("Barro Colorado Island, 50 ha: the species per octave and the class fit")
+    _save(plt, ax.figure, os.path.join(png_dir, "preston.png"))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--plot-only", action="store_true", help="redraw the figures from the CSV files")
     parser.add_argument("--peers", action="store_true", help="also measure the README's table of peers")
     parser.add_argument("--scipy-timeout", type=int, default=300,
                         help="seconds given to scipy's ppf(0.99, 0.999999) in the peers' table")
+    parser.add_argument("--fits", action="store_true", help="draw only qor.plot's figures of BCI")
     parser.add_argument("--points", type=int, default=50, help="points a side in p, and in k")
     args = parser.parse_args()
+    if args.fits:
+        plot_fits(HERE)
+        return
     over_p = os.path.join(HERE, "errors_over_p.csv")
     over_k = os.path.join(HERE, "errors_over_k.csv")
     if not args.plot_only:

@@ -16,19 +16,23 @@ Submodules:
 - ``qor.preston_octaves(abundances, tiesplit=True)``: species per Preston
   octave, as vegan's ``as.preston``, which ``qor.logarithmic.fit_classes``
   fits.
+- ``qor.plot``: the rank-abundance and Preston plots of a sample with the
+  fitted law, on matplotlib (imported only there, and only when a plot is
+  drawn).
 """
 
 from . import logarithmic
 from ._class_fit import preston_octaves
 from ._fisher_alpha import fisher_alpha
 
-__all__ = ["logarithmic", "stats", "fisher_alpha", "preston_octaves"]
+__all__ = ["logarithmic", "stats", "plot", "fisher_alpha", "preston_octaves"]
 __version__ = "0.1.0"
 
 
 def __getattr__(name):
-    # qor.stats imports scipy: only when it is asked for.
-    if name == "stats":
+    # qor.stats imports scipy: only when it is asked for; qor.plot too, for
+    # symmetry (it imports matplotlib only when it draws).
+    if name in ("stats", "plot"):
         import importlib
 
         return importlib.import_module(".stats", __name__)

@@ -16,8 +16,13 @@ def python_blocks(path):
     return re.findall(r"^```python\n(.*?)^```", text, flags=re.S | re.M)
 
 
-def test_the_readmes_python_examples_run(readme, capsys):
+def test_the_readmes_python_examples_run(readme, capsys, tmp_path, monkeypatch):
     assert python_blocks(readme), "the README shows no Python"
+    # The blocks read the repository's files from its root, as a reader of
+    # the clone runs them, and write theirs (figures) into an empty
+    # directory that sees the repository's python/ there.
+    os.symlink(os.path.join(os.path.dirname(os.path.abspath(readme)), "python"), tmp_path / "python")
+    monkeypatch.chdir(tmp_path)
     count = 0
     for path in documents(readme):
         for i, code in enumerate(python_blocks(path)):
