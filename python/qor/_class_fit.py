@@ -180,7 +180,7 @@ class ClassFit(_Intervals):
                 f"standard_error={self.standard_error!r}, fisher_alpha={self.fisher_alpha!r})")
 
 
-def fit_classes(edges, counts=None, *, tiesplit=False):
+def fit_classes(edges, counts=None, *, tiesplit=None):
     """The maximum-likelihood fit of the logarithmic distribution to species
     counted in classes of abundance, or to Preston's octaves.
 
@@ -213,8 +213,9 @@ def fit_classes(edges, counts=None, *, tiesplit=False):
     if isinstance(edges, PrestonOctaves):
         if counts is not None:
             raise TypeError("fit_classes(octaves) takes no counts: the octaves hold them")
-        if tiesplit is not False:
-            raise TypeError("fit_classes(octaves) takes no tiesplit: the octaves carry their own")
+        if tiesplit is not None:
+            raise TypeError("fit_classes(octaves) takes no tiesplit: the octaves carry their own "
+                            "(qor.preston_octaves(abundances, tiesplit=False) for octaves without)")
         e, c, t = edges.edges, edges.counts, edges.tiesplit
         if not c.sum() > 0:
             raise ValueError("no fit without species: the octaves hold none")
@@ -222,7 +223,7 @@ def fit_classes(edges, counts=None, *, tiesplit=False):
     if counts is None:
         raise TypeError("fit_classes(edges, counts) needs the species counted in each class "
                         "(or fit_classes(qor.preston_octaves(abundances)))")
-    tiesplit = _flag(tiesplit, "tiesplit")
+    tiesplit = _flag(False if tiesplit is None else tiesplit, "tiesplit")
     e = _edges_of(edges)
     c = _counts_of(counts, e.size - 1)
     if e.size == 2 and e[0] == 1 and e[1] == _OPEN:

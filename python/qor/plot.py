@@ -89,7 +89,9 @@ def rank_abundance(abundances, fit=None, *, ax=None):
     ax.plot(ranks, a.astype(_np.float64), "o", ms=3.5, mfc="none", mew=0.9, gid="sample",
             label=f"sample: {species} species, {int(a.sum(dtype=object))} individuals")
     if fit is not False:
-        predicted = _lg.isf((ranks - 0.5) / species, fit.p)
+        # At p = 0 the law is all at k = 1, where the quantiles of the
+        # ufunc, for 0 < p < 1, give NaN.
+        predicted = _lg.isf((ranks - 0.5) / species, fit.p) if fit.p > 0 else _np.ones(species)
         ax.plot(ranks, predicted, "-", lw=1.6, gid="logarithmic",
                 label=f"logarithmic fit: {_alpha_text(fit)}")
     ax.set_yscale("log")

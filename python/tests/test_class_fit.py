@@ -314,6 +314,9 @@ def test_p_is_0_where_every_species_holds_abundance_1():
     (lambda: fit_classes([1, 2, INF], ["a", "b"]), TypeError, "counts must be numbers"),
     (lambda: fit_classes([1, 2, INF], [1, 2], tiesplit=1), TypeError, "tiesplit must be True or False"),
     (lambda: fit_classes(qor.preston_octaves([1, 2]), [1]), TypeError, "takes no counts"),
+    # The octaves carry their tiesplit: either given again is refused, never ignored.
+    (lambda: fit_classes(qor.preston_octaves([1, 2]), tiesplit=False), TypeError, "takes no tiesplit"),
+    (lambda: fit_classes(qor.preston_octaves([1, 2]), tiesplit=True), TypeError, "takes no tiesplit"),
     (lambda: fit_classes([[1, 2, 3]], [1, 2]), ValueError, "one-dimensional"),
 ])
 def test_fit_refuses_what_has_no_fit_and_says_why(call, error, words):

@@ -66,6 +66,15 @@ def test_rank_abundance_draws_the_sorted_sample_and_the_upper_tails_quantiles(na
     assert f"{s} species" in texts[0] and f"{f.fisher_alpha:.4g}" in texts[1]
 
 
+def test_rank_abundance_of_singletons_draws_the_law_at_1():
+    """Every species a singleton: p = 0, the law all at k = 1, so that each
+    rank's fitted abundance is 1, as R's rank_abundance draws it."""
+    for sample in ([1], [1, 1, 1]):
+        ax = qor.plot.rank_abundance(sample)
+        assert logarithmic.fit(sample).p == 0.0
+        assert np.array_equal(line(ax, "logarithmic").get_ydata(), np.ones(len(sample)))
+
+
 def test_rank_abundance_draws_the_fit_given_on_the_axes_given():
     sample = bci_abundances()
     other = qor.logarithmic.fit_classes(qor.preston_octaves(sample))

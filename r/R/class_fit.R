@@ -5,6 +5,8 @@
 
 as_octaves <- function(x, tiesplit = TRUE) {
   if (is.data.frame(x)) x <- one_sample(x, "x", sys.call())
+  # TRUE and FALSE are presence and absence, as fisher_alpha says.
+  check_abundances(x, sys.call())
   o <- .Call(C_qor_r_octaves, x, tiesplit)
   structure(o$counts, edges = o$edges, tiesplit = tiesplit,
             class = "qor_octaves")
@@ -86,7 +88,8 @@ confint.logarithmic_class_fit <- function(object, parm = c("prob", "alpha"),
 print.logarithmic_class_fit <- function(x, digits = max(3L, getOption("digits") - 3L),
                                         ...) {
   cat("Logarithmic distribution fitted by maximum likelihood to ",
-      length(x$counts), " classes", if (x$tiesplit) " (ties split)", "\n", sep = "")
+      length(x$counts), if (length(x$counts) == 1L) " class" else " classes",
+      if (x$tiesplit) " (ties split)", "\n", sep = "")
   cat("n =", format(x$n, digits = 15), "species\n")
   print_estimates(x, digits)
   invisible(x)
@@ -113,7 +116,8 @@ print.summary.logarithmic_class_fit <- function(x, digits = max(3L, getOption("d
                                                 ...) {
   cat("\nCall:\n", paste(deparse(x$call), collapse = "\n"), "\n\n", sep = "")
   cat("n = ", format(x$n, digits = 15), " species in ", nrow(x$classes),
-      " classes", if (x$tiesplit) " (ties split)", "\n\n", sep = "")
+      if (nrow(x$classes) == 1L) " class" else " classes", if (x$tiesplit) " (ties split)", "\n\n",
+      sep = "")
   print_intervals(x, digits)
   cat("\nSpecies observed and expected in each class:\n")
   print(x$classes, digits = digits)

@@ -69,7 +69,7 @@ test_that("as_octaves: an abundance that is not a count, or NA, is an error nami
     list(x = c(1, -2), error = "x\\[2\\] = -2 is not an abundance"),
     list(x = c(2.5), error = "x\\[1\\] = 2.5 is not an abundance"),
     list(x = c(1, Inf), error = "x\\[2\\] = Inf is not an abundance"),
-    list(x = "3", error = "Non-numeric")
+    list(x = "3", error = "'x' must be numeric")
   )
   for (case in cases) expect_error(as_octaves(case$x), case$error)
   expect_error(as_octaves(1, tiesplit = NA), "tiesplit")
@@ -227,4 +227,13 @@ test_that("no fit, and bad classes, are errors naming the reason", {
   expect_error(fit_logarithmic_classes(c(1, 2, 4), c(1, 2), tiesplit = NA), "tiesplit")
   o <- as_octaves(c(1, 5, 9))
   expect_error(fit_logarithmic_classes(o, tiesplit = FALSE), "octaves carry")
+})
+
+test_that("as_octaves refuses presence/absence and text, as fisher_alpha does; one class is one class", {
+  expect_error(as_octaves(c(TRUE, TRUE)), "presence/absence table holds no abundances")
+  expect_error(as_octaves(c("1", "2")), "'x' must be numeric")
+  expect_error(as_octaves(factor(c(1, 2))), "'x' must be numeric")
+  f <- fit_logarithmic_classes(c(1, 2), 20)
+  expect_output(print(f), "to 1 class\n")
+  expect_output(print(summary(f)), "species in 1 class\n")
 })
