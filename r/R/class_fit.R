@@ -96,20 +96,13 @@ print.logarithmic_class_fit <- function(x, digits = max(3L, getOption("digits") 
 }
 
 summary.logarithmic_class_fit <- function(object, level = 0.95, ...) {
-  b <- class_fit_interval(object, level)
-  table <- coefficient_table(object, b)
   classes <- data.frame(first = object$edges[seq_along(object$counts)],
                         observed = unname(object$counts),
                         expected = unname(object$expected),
                         row.names = names(object$counts))
-  structure(list(call = object$call, n = object$n, tiesplit = object$tiesplit,
-                 level = level, coefficients = table, classes = classes,
-                 expected_elsewhere = object$expected_elsewhere,
-                 one_minus_prob = object$one_minus_prob,
-                 one_minus_prob_interval = b$one_minus_prob,
-                 loglik = object$loglik, chisq = object$chisq,
-                 chisq_df = object$chisq_df, chisq_p = object$chisq_p),
-            class = "summary.logarithmic_class_fit")
+  summary_of(object, class_fit_interval(object, level), level, "summary.logarithmic_class_fit",
+             head = list(tiesplit = object$tiesplit),
+             middle = list(classes = classes, expected_elsewhere = object$expected_elsewhere))
 }
 
 print.summary.logarithmic_class_fit <- function(x, digits = max(3L, getOption("digits") - 3L),

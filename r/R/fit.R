@@ -128,17 +128,21 @@ coefficient_table <- function(object, b) {
   table
 }
 
-summary.logarithmic_fit <- function(object, level = 0.95, ...) {
-  b <- fit_interval(object, level)
-  table <- coefficient_table(object, b)
-  structure(list(call = object$call, n = object$n, sum = object$sum,
-                 mean = object$mean, level = level, coefficients = table,
-                 one_minus_prob = object$one_minus_prob,
-                 one_minus_prob_interval = b$one_minus_prob,
-                 loglik = object$loglik, chisq = object$chisq,
-                 chisq_df = object$chisq_df, chisq_p = object$chisq_p),
-            class = "summary.logarithmic_fit")
-}
+summary.logarithmic_fit <- function(object, level = 0.95, ...)
+  summary_of(object, fit_interval(object, level), level, "summary.logarithmic_fit",
+             head = list(sum = object$sum, mean = object$mean))
+
+# The summary of a fit or a class fit, with the bounds b of its intervals
+# at `level`: the fields they share, what is the fit's own after n (head)
+# and after the coefficients (middle).
+summary_of <- function(object, b, level, class, head = list(), middle = list())
+  structure(c(list(call = object$call, n = object$n), head,
+              list(level = level, coefficients = coefficient_table(object, b)), middle,
+              list(one_minus_prob = object$one_minus_prob,
+                   one_minus_prob_interval = b$one_minus_prob,
+                   loglik = object$loglik, chisq = object$chisq,
+                   chisq_df = object$chisq_df, chisq_p = object$chisq_p)),
+            class = class)
 
 print.summary.logarithmic_fit <- function(x, digits = max(3L, getOption("digits") - 3L),
                                           ...) {
